@@ -1,0 +1,38 @@
+// FileSystem: the file operations that the code update, the module loaders, downloads and Lua use.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/bytes.h"
+
+// Every operation forwards to the platform's file operation of the same meaning; failures reach the
+// caller as exceptions naming the operation and the path, never as a result.
+class FileSystem {
+ public:
+  using UnzipCallback = std::function<void(bool, const std::string&)>;
+
+  FileSystem() = delete;
+
+  // A file, not a folder.
+  static bool Exists(const std::string& path);
+  // A missing file is no error; a folder is.
+  static void Delete(const std::string& path);
+  // Fails when the destination exists.
+  static void Move(const std::string& src, const std::string& dst);
+  static engine::Bytes ReadAllBytes(const std::string& path);
+  // Creates the file or replaces its whole content; the folder must exist.
+  static void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+  static bool DirectoryExists(const std::string& path);
+  // Creates every missing parent too; an existing folder is no error.
+  static void DirectoryCreate(const std::string& path);
+  // Without recursive the folder must be empty.
+  static void DirectoryDelete(const std::string& path, bool recursive);
+  // Extracts the whole archive without overwriting anything, then calls callback(true, "") once.
+  // On an error the callback is not called.
+  static void Unzip(const std::string& zipPath, const std::string& outputPath, const UnzipCallback& callback);
+  static std::string GetPath(const std::string& path);
+  static void Log(std::string_view log);
+};
