@@ -154,14 +154,23 @@ void ZipArchive::ExtractEntry(std::size_t index, const std::filesystem::path& ta
   EntryFile entry{zip_fopen_index(archive_, index, 0)};
   if (entry.file == nullptr) Fail("entry " + Quoted(name) + ": " + zip_strerror(archive_));
   // Exclusive creation: an existing target is an error even if it appeared after the first pass.
-  storage::StdioFile out(target, "wbx", "Unzip: entry " + Quoted(name) + " of " + origin_);
-  while (true) {
-    zip_int64_t got = zip_fread(entry.file, chunk.data(), chunk.size());
-    if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.file));
-    if (got == 0) break;
-    out.Write(chunk.data(), static_cast<std::size_t>(got));
+  auto out =
+      std::make_unique<storage::StdioFile>(target, "wbx", "Unzip: entry " + Quoted(name) + " of " + origin_);
+  try {
+    while (true) {
+      zip_int64_t got = zip_fread(entry.file, chunk.data(), chunk.size());
+      if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.file));
+      if (got == 0) break;
+      out->Write(chunk.data(), static_cast<std::size_t>(got));
+    }
+    out->Close();
+  } catch (...) {
+    // The file is ours (created above); a damaged or cut entry must not stay behind as if it were whole.
+    out.reset();
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    throw;
   }
-  out.Close();
 }
 
 void ZipArchive::ExtractTo(const std::filesystem::path& outputPath) const {
