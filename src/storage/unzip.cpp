@@ -20,7 +20,12 @@ std::string ZipErrorText(int code) {
 }
 
 std::string Quoted(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  std::string text;
+  text.reserve(name.size() + 2);
+  text += '"';
+  text += name;
+  text += '"';
+  return text;
 }
 
 }  // namespace
