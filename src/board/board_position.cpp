@@ -3,7 +3,8 @@
 #include "board/board_definition.h"
 
 bool BoardPosition::Valid() const {
-  return x_ >= 0 && x_ < BoardDefinition::HorizontalTiles() && y_ >= 0 && y_ < BoardDefinition::VerticalTiles();
+  return x_ >= 0 && x_ < BoardDefinition::HorizontalTiles() && y_ >= 0 &&
+         y_ < BoardDefinition::VerticalTiles();
 }
 
 BoardPosition& BoardPosition::operator++() {

@@ -70,4 +70,6 @@ class BoardPositionSet::Walk {
   const BoardPositionSet* set_;
 };
 
-inline BoardPositionSet::Walk BoardPositionSet::GetIterator() const { return Walk(this); }
+inline BoardPositionSet::Walk BoardPositionSet::GetIterator() const {
+  return Walk(this);
+}

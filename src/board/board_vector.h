@@ -26,5 +26,5 @@ class BoardVector {
 };
 
 inline constexpr std::array<BoardVector, 2> BoardVector::Direction2Ways{BoardVector(0, 1), BoardVector(1, 0)};
-inline constexpr std::array<BoardVector, 4> BoardVector::Direction4Ways{BoardVector(0, 1), BoardVector(0, -1),
-                                                                        BoardVector(1, 0), BoardVector(-1, 0)};
+inline constexpr std::array<BoardVector, 4> BoardVector::Direction4Ways{
+    BoardVector(0, 1), BoardVector(0, -1), BoardVector(1, 0), BoardVector(-1, 0)};

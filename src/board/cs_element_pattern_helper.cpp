@@ -63,7 +63,8 @@ class PatternFinder {
   std::int32_t Row(std::int32_t cell) const { return cell / stride_ - kBorder; }
 
  private:
-  void Load(std::int32_t horizontalTiles, std::int32_t verticalTiles, std::span<const std::int32_t> elements) {
+  void Load(std::int32_t horizontalTiles, std::int32_t verticalTiles,
+            std::span<const std::int32_t> elements) {
     stride_ = horizontalTiles + 2 * kBorder;
     const std::size_t cells = static_cast<std::size_t>(stride_) * (verticalTiles + 2 * kBorder);
     tag_.assign(cells, kWall);
@@ -205,7 +206,8 @@ class PatternFinder {
     const auto first = patternCells_.begin() + static_cast<std::ptrdiff_t>(pattern.begin);
     grown_.assign(first, first + static_cast<std::ptrdiff_t>(pattern.count));
     const std::int32_t s = stride_;
-    const std::array<std::int32_t, 12> reach{1, -1, 2, -2, s, -s, 2 * s, -2 * s, s + 1, s - 1, -s + 1, -s - 1};
+    const std::array<std::int32_t, 12> reach{1,     -1,     2,     -2,    s,      -s,
+                                             2 * s, -2 * s, s + 1, s - 1, -s + 1, -s - 1};
     for (std::size_t i = 0; i < pattern.count; ++i) {
       for (std::int32_t offset : reach) {
         const std::int32_t cell = grown_[i] + offset;
@@ -260,7 +262,8 @@ bool Prepare(const char* operation, std::int32_t horizontalTiles, std::int32_t v
     throw std::invalid_argument(where + ": board size " + SizeText(horizontalTiles, verticalTiles) +
                                 " is negative");
   }
-  const std::size_t needed = static_cast<std::size_t>(horizontalTiles) * static_cast<std::size_t>(verticalTiles);
+  const std::size_t needed =
+      static_cast<std::size_t>(horizontalTiles) * static_cast<std::size_t>(verticalTiles);
   if (elements.size() < needed) {
     throw std::out_of_range(where + ": elements holds " + std::to_string(elements.size()) + " entries, a " +
                             SizeText(horizontalTiles, verticalTiles) + " board needs " +
@@ -312,7 +315,8 @@ std::int32_t CSElementPatternHelper::EstimateBoardValueCS(std::int32_t horizonta
   std::uint32_t sum = 0;
   Finder().Run(horizontalTiles, verticalTiles, elements,
                [&](MatchPatternType, std::int32_t, std::span<std::int32_t> cells) {
-                 sum += static_cast<std::uint32_t>(board::PatternValue(static_cast<std::int32_t>(cells.size())));
+                 sum +=
+                     static_cast<std::uint32_t>(board::PatternValue(static_cast<std::int32_t>(cells.size())));
                });
   return static_cast<std::int32_t>(sum);
 }

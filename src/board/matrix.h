@@ -39,9 +39,10 @@ class Matrix {
 
   std::size_t IndexOf(BoardPosition position, const char* operation) const {
     if (position.X() < 0 || position.X() >= width_ || position.Y() < 0 || position.Y() >= height_) {
-      throw std::out_of_range(std::string("Matrix.") + operation + ": position (" + std::to_string(position.X()) +
-                              ", " + std::to_string(position.Y()) + ") is outside the " +
-                              std::to_string(width_) + " x " + std::to_string(height_) + " grid");
+      throw std::out_of_range(std::string("Matrix.") + operation + ": position (" +
+                              std::to_string(position.X()) + ", " + std::to_string(position.Y()) +
+                              ") is outside the " + std::to_string(width_) + " x " + std::to_string(height_) +
+                              " grid");
     }
     return static_cast<std::size_t>(position.Y()) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(position.X());
