@@ -199,7 +199,7 @@ std::string Crypt::CryptMD5BytesFromDisk(const std::string& path) {
   if (error) throw std::filesystem::filesystem_error("Crypt.CryptMD5BytesFromDisk", path, error);
   storage::StdioFile file(path, "rb", "Crypt.CryptMD5BytesFromDisk");
   ContentDigest digest(size, "CryptMD5BytesFromDisk");
-  std::vector<std::uint8_t> chunk(64 * 1024);
+  std::vector<std::uint8_t> chunk(std::size_t{64} * 1024);
   std::uintmax_t total = 0;
   while (std::size_t got = file.Read(chunk.data(), chunk.size())) {
     digest.Update(chunk.data(), got);

@@ -197,7 +197,7 @@ void ZipArchive::ExtractTo(const std::filesystem::path& outputPath) const {
   }
 
   fs::create_directories(outputPath);
-  engine::Bytes chunk(64 * 1024);
+  engine::Bytes chunk(std::size_t{64} * 1024);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string name = EntryName(i);
     if (name.back() == '/') {
