@@ -272,7 +272,8 @@ bool Prepare(const char* operation, std::int32_t horizontalTiles, std::int32_t v
   if (needed == 0) return false;
   const auto padded = static_cast<std::size_t>(horizontalTiles + std::size_t{2 * kBorder}) *
                       (verticalTiles + std::size_t{2 * kBorder});
-  if (padded > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  // Cell indices and the region and pattern tags (at most one per cell and a third more) are 32-bit.
+  if (padded > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
     throw std::length_error(where + ": board size " + SizeText(horizontalTiles, verticalTiles) +
                             " is too large");
   }
