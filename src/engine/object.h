@@ -17,6 +17,7 @@ struct ObjectSlot {
 
 template <class T>
 class Ref;
+class World;
 
 // Base of everything the engine owns: scene objects, components, assets.
 // Owners hold objects by value or unique_ptr; everyone else holds a Ref.
@@ -33,6 +34,9 @@ class Object {
   std::uint64_t Id() const { return id_; }
   // Destroy() was asked for; the object is removed at the end of the frame.
   bool IsDestroying() const { return destroying_; }
+  // False once the object is destroyed; the world may keep its memory a moment longer, until the callback
+  // that destroyed it has returned.
+  bool IsAlive() const { return slot_->alive; }
 
  protected:
   void MarkDestroying() { destroying_ = true; }
@@ -40,6 +44,7 @@ class Object {
  private:
   template <class T>
   friend class Ref;
+  friend class World;
 
   std::string name_;
   std::uint64_t id_;
@@ -86,7 +91,9 @@ class Ref {
 };
 
 // True when the object is absent or already destroyed.
-inline bool IsNull(const Object* object) { return object == nullptr; }
+inline bool IsNull(const Object* object) {
+  return object == nullptr || !object->IsAlive();
+}
 template <class T>
 bool IsNull(const Ref<T>& ref) {
   return ref.Get() == nullptr;

@@ -1,0 +1,71 @@
+// Components of scene objects, and Behaviour: the component with an enabled flag and lifecycle hooks.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/scene_object.h"
+#include "engine/task.h"
+
+namespace engine {
+
+class Component : public Object {
+ public:
+  SceneObject& GetSceneObject() const { return *scene_object_; }
+  Transform& GetTransform() const { return scene_object_->GetTransform(); }
+  template <class T>
+  T* GetComponent() const {
+    return scene_object_->GetComponent<T>();
+  }
+
+ private:
+  friend class SceneObject;
+  friend class World;
+
+  SceneObject* scene_object_ = nullptr;  // set when attached, before any hook runs
+};
+
+// The hooks run as the world's frame loop describes (world.h); a hook that throws is logged and the
+// loop goes on.
+class Behaviour : public Component {
+ public:
+  bool Enabled() const { return enabled_; }
+  // Runs OnEnable or OnDisable at once when that changes whether the behaviour is active and enabled.
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+
+  // Runs the routine at once up to its first suspension. The routine lives until it ends, is stopped, the
+  // behaviour is destroyed or its scene object is deactivated; disabling the behaviour does not stop it.
+  // Throws std::logic_error when the scene object is not active in the hierarchy.
+  RoutineId StartRoutine(Task<void> routine);
+  // Stops one of this behaviour's routines; false when it is not one (any more).
+  bool StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+ protected:
+  // Once, when the behaviour is first active in the hierarchy, enabled or not.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  // Once, before the first Update, in the first frame after the behaviour became active and enabled.
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  // Only for behaviours that were awoken.
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+
+ private:
+  friend class World;
+  friend class detail::RoutineScheduler;
+
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enable_notified_ = false;  // OnEnable ran and OnDisable has not since
+  bool started_ = false;
+  bool start_queued_ = false;
+  bool destroy_notified_ = false;
+  int routine_count_ = 0;
+};
+
+}  // namespace engine

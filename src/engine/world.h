@@ -1,0 +1,178 @@
+// The world: it owns the scene objects, runs the frame loop and its routines, and is current on its thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine_scheduler.h"
+#include "engine/scene_object.h"
+#include "engine/task.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+// Where a frame hook runs in Step.
+enum class FramePhase {
+  FrameStart,   // after time has advanced, before the Start calls
+  AfterUpdate,  // after Update and the routines (the tween library runs here)
+  Late,         // after LateUpdate (the web request layer runs here)
+};
+
+// One frame, World::Step(dt), in this order:
+//   1. time advances: dt is the unscaled frame time, the scaled one is dt * time scale; FrameStart hooks
+//   2. Start of every behaviour waiting for it (became active and enabled before this frame)
+//   3. fixed steps: the scaled time accumulates and FixedUpdate runs once per whole fixed step, at most
+//      MaxFixedStepsPerFrame times
+//   4. Update
+//   5. the frame routines and tasks whose wait is over
+//   6. AfterUpdate hooks
+//   7. LateUpdate
+//   8. Late hooks
+//   9. destruction of what Destroy was asked for this frame: OnDisable, then OnDestroy, children first
+// Every pass walks a snapshot of who takes part: what is created during a pass joins the next one, and
+// what is destroyed during it is skipped from then on. FixedUpdate, Update and LateUpdate go to started
+// behaviours that are active and enabled and not being destroyed; pause and focus changes go to every
+// behaviour that is active and enabled.
+//
+// Outside the frame loop the lifecycle runs at once: Awake and OnEnable when a component is added to an
+// active object or its object becomes active; OnEnable and OnDisable when it is enabled or disabled, or
+// an ancestor is activated or deactivated. A hook that throws is logged as an error and the rest go on.
+class World {
+ public:
+  // Becomes the current world of this thread until destroyed; the one before is current again after.
+  World();
+  // Destroys every scene object as at the end of a frame (their OnDisable and OnDestroy run), then every
+  // routine and task.
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Throws std::logic_error when the thread has no world.
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // Active, with its Transform; under parent when given.
+  SceneObject& CreateSceneObject(std::string name, SceneObject* parent = nullptr);
+  // At the end of the frame: a scene object with everything below it, or one component. Destroying the
+  // Transform throws std::invalid_argument; destroying something already being destroyed does nothing.
+  void Destroy(Object& object);
+  // The same, now.
+  void DestroyImmediate(Object& object);
+
+  // The first active scene object with this name, in creation order; "a/b" is a path below an object
+  // named "a", "/a/b" one below the root "a".
+  SceneObject* Find(std::string_view name) const;
+  // Components of type T on scene objects active in the hierarchy, or on every scene object.
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  std::vector<SceneObject*> RootObjects() const;
+
+  // Destroys now every root object that is not marked DontDestroyOnLoad.
+  void LoadScene();
+
+  // Each tells the behaviours only when the state changes.
+  void SetPaused(bool paused);
+  bool IsPaused() const { return paused_; }
+  void SetFocus(bool focused);
+  bool HasFocus() const { return focused_; }
+
+  // One frame of dt unscaled seconds; throws std::invalid_argument for a negative or non-finite dt and
+  // std::logic_error when called from inside a frame.
+  void Step(float dt);
+  FrameClock& Time() { return clock_; }
+  const FrameClock& Time() const { return clock_; }
+
+  int AddFrameHook(FramePhase phase, std::function<void()> hook);
+  void RemoveFrameHook(int id);
+  // HasPendingWork is true while any routine or task is waiting, or any probe answers true.
+  int AddPendingWorkProbe(std::function<bool()> probe);
+  void RemovePendingWorkProbe(int id);
+  bool HasPendingWork() const;
+
+  // Starts a task that belongs to no behaviour: it runs at once up to its first suspension and lives until
+  // it ends or the world goes. An exception escaping it is logged as an error.
+  RoutineId Spawn(Task<void> task);
+  // Any routine or task; false when it is not alive.
+  bool StopRoutine(RoutineId id);
+  bool IsRoutineAlive(RoutineId id) const;
+
+ private:
+  friend class SceneObject;
+  friend class Transform;
+  friend class Behaviour;
+  class Scope;
+  struct Hook;
+  struct Probe;
+
+  // Entry points of scene objects, transforms and behaviours.
+  void OnComponentAdded(Component& component);
+  void OnEnabledChanged(Behaviour& behaviour);
+  void OnActiveChanged(SceneObject& object);
+  void OnParentChanged(SceneObject& object, bool wasActive);
+  RoutineId StartRoutine(Task<void> routine, Behaviour& owner);
+  bool StopRoutineOf(RoutineId id, const Behaviour& owner);
+  void StopRoutinesOf(const Behaviour& owner);
+
+  void SyncSubtree(SceneObject& root);
+  void Sync(Behaviour& behaviour);
+  template <class F>
+  void Call(Behaviour& behaviour, const char* hook, F&& call);
+  template <class F>
+  void Walk(const char* hook, bool startedOnly, F&& call);
+  void RunStarts();
+  void RunFixedSteps();
+  void RunHooks(FramePhase phase);
+  void DestroyPending();
+  void DestroySubtreeNow(SceneObject& root);
+  void DestroyComponentNow(Component& component);
+  static void MarkGone(Object& object);
+  void CheckOwnership(const Object& object, const char* operation) const;
+  void Release();
+
+  FrameClock clock_;
+  detail::RoutineScheduler routines_{clock_};
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; empty slots until Release
+  std::vector<Behaviour*> behaviours_;                 // registration order
+  std::vector<Behaviour*> start_queue_;
+  std::vector<Object*> pending_destroy_;
+  std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed, freed once no hook is running
+  std::vector<std::shared_ptr<Hook>> hooks_;
+  std::vector<std::shared_ptr<Probe>> probes_;
+  int next_hook_id_ = 1;
+  int depth_ = 0;  // nesting of calls that may run hooks
+  bool dirty_ = false;
+  bool stepping_ = false;
+  bool paused_ = false;
+  bool focused_ = true;
+};
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> found;
+  for (const auto& object : objects_) {
+    if (!object || !object->IsAlive() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+    for (const auto& component : object->components_) {
+      if (auto* match = dynamic_cast<T*>(component.get())) found.push_back(match);
+    }
+  }
+  return found;
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (const auto& object : objects_) {
+    if (!object || !object->IsAlive() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+    if (T* found = object->template GetComponent<T>()) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
