@@ -1,0 +1,32 @@
+// The rule at the Lua boundary: C++ exceptions never cross into Lua. Every C function that Lua calls
+// runs its body inside detail::Run, which catches everything; the Lua error is raised afterwards, from a
+// frame that holds no C++ objects, so every destructor of the body has run before longjmp leaves.
+#pragma once
+
+#include <lua.hpp>
+
+namespace lua {
+
+// The body of a C function. It may throw; it must not raise Lua errors itself (no luaL_check*,
+// no lua_error), because those would jump over its destructors. Returns the number of results.
+using Body = int (*)(lua_State* L);
+
+namespace detail {
+// Runs body(L, data); on an exception leaves the error value on the top and returns a negative code.
+int Run(lua_State* L, int (*body)(lua_State*, void*), void* data) noexcept;
+// Raises the error that Run left for `code`. Never returns.
+int Raise(lua_State* L, int code);
+}  // namespace detail
+
+// The lua_CFunction for `B`: lua_pushcfunction(L, &lua::Guarded<&MyBody>).
+//   lua::ArgError  -> "bad argument #n to 'name' (detail)"
+//   lua::Error     -> its message, its traceback kept for the host call that sees it last
+//   std::exception -> what()
+template <Body B>
+int Guarded(lua_State* L) {
+  int n = detail::Run(
+      L, [](lua_State* S, void*) { return B(S); }, nullptr);
+  return n >= 0 ? n : detail::Raise(L, n);
+}
+
+}  // namespace lua

@@ -1,0 +1,137 @@
+// lua::Class<T>: the builder that describes one exported class (see lua::Exports).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "lua/callable.h"
+#include "lua/class_info.h"
+#include "lua/user_type.h"
+
+namespace lua {
+
+// Members, as Lua sees them (the class at Host.A.B):
+//   Constructor<A...>()        Host.A.B(args): a new value in a userdata
+//   SharedConstructor<A...>()  Host.A.B(args): a new std::shared_ptr<T>
+//   Static(name, fn)           Host.A.B.name(args)
+//   StaticProperty(name, get[, set])  Host.A.B.name, Host.A.B.name = v
+//   Method(name, &T::M or fn(T&, ...))  obj:name(args)
+//   Property(name, get[, set]) obj.name, obj.name = v (get: T -> V, set: (T&, V))
+//   Field(name, &T::field)     obj.name, obj.name = v
+// Registering a name again adds an overload, told apart from the others by the number of arguments.
+// T is void for a class of statics only.
+template <class T>
+class Class {
+ public:
+  explicit Class(detail::ClassInfo& info) : info_(&info) {}
+
+  template <class... A>
+  Class& Constructor() requires(!std::is_void_v<T>) {
+    static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
+    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A...), Pushed>(
+                                         &NewValue<A...>, detail::TypeList<lua_State*, A...>{}));
+    return *this;
+  }
+
+  template <class... A>
+  Class& SharedConstructor() requires(!std::is_void_v<T>) {
+    static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
+    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A...), Pushed>(
+                                         &NewShared<A...>, detail::TypeList<lua_State*, A...>{}));
+    return *this;
+  }
+
+  template <class F>
+  Class& Static(std::string name, F fn) {
+    AddOverload(Named(info_->statics, std::move(name)), detail::MakeCallable(std::move(fn)));
+    return *this;
+  }
+
+  template <class G>
+  Class& StaticProperty(std::string name, G getter) {
+    return AddStaticProperty(std::move(name), std::move(getter), std::optional<detail::NoSetter>());
+  }
+  template <class G, class S>
+  Class& StaticProperty(std::string name, G getter, S setter) {
+    return AddStaticProperty(std::move(name), std::move(getter), std::optional<S>(std::move(setter)));
+  }
+
+  template <class F>
+  Class& Method(std::string name, F fn) requires(!std::is_void_v<T>) {
+    AddOverload(Named(info_->methods, std::move(name)), detail::MakeMember<T>(std::move(fn)));
+    return *this;
+  }
+
+  template <class G>
+  Class& Property(std::string name, G getter) requires(!std::is_void_v<T>) {
+    return AddProperty(std::move(name), std::move(getter), std::optional<detail::NoSetter>());
+  }
+  template <class G, class S>
+  Class& Property(std::string name, G getter, S setter) requires(!std::is_void_v<T>) {
+    return AddProperty(std::move(name), std::move(getter), std::optional<S>(std::move(setter)));
+  }
+
+  template <class V, class C>
+  Class& Field(std::string name, V C::*member) requires(!std::is_void_v<T> && !std::is_function_v<V>) {
+    static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+    SetProperty(info_->properties, std::move(name), std::make_shared<detail::FieldAccessor<T, V, C>>(member));
+    return *this;
+  }
+
+  const std::string& Name() const { return info_->name; }
+
+ private:
+  template <class... A>
+  static Pushed NewValue(lua_State* L, A... args) {
+    detail::PushNewValue<T>(L, std::forward<A>(args)...);
+    return {};
+  }
+  template <class... A>
+  static Pushed NewShared(lua_State* L, A... args) {
+    detail::PushShared(L, std::make_shared<T>(std::forward<A>(args)...));
+    return {};
+  }
+
+  template <class G, class S>
+  Class& AddProperty(std::string name, G getter, std::optional<S> setter) {
+    using Getter = std::decay_t<G>;
+    SetProperty(
+        info_->properties, std::move(name),
+        std::make_shared<detail::PropertyAccessor<T, Getter, S>>(std::move(getter), std::move(setter)));
+    return *this;
+  }
+  template <class G, class S>
+  Class& AddStaticProperty(std::string name, G getter, std::optional<S> setter) {
+    using Getter = std::decay_t<G>;
+    SetProperty(info_->staticProperties, std::move(name),
+                std::make_shared<detail::StaticAccessor<Getter, S>>(std::move(getter), std::move(setter)));
+    return *this;
+  }
+
+  static detail::MemberInfo& Named(std::vector<detail::MemberInfo>& members, std::string name) {
+    for (detail::MemberInfo& member : members) {
+      if (member.name == name) return member;
+    }
+    return members.emplace_back(detail::MemberInfo{std::move(name), {}});
+  }
+  static void AddOverload(detail::MemberInfo& member, std::shared_ptr<const detail::Callable> callable) {
+    member.overloads.push_back(std::move(callable));
+  }
+  // A property registered again replaces the earlier one.
+  static void SetProperty(std::vector<detail::PropertyInfo>& properties, std::string name,
+                          std::shared_ptr<const detail::Accessor> accessor) {
+    for (detail::PropertyInfo& property : properties) {
+      if (property.name == name) {
+        property.accessor = std::move(accessor);
+        return;
+      }
+    }
+    properties.push_back({std::move(name), std::move(accessor)});
+  }
+
+  detail::ClassInfo* info_;
+};
+
+}  // namespace lua

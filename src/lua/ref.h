@@ -1,0 +1,48 @@
+// lua::Ref: a Lua value held by C++ through the registry; released when dropped, also after the
+// environment has closed.
+#pragma once
+
+#include <lua.hpp>
+#include <memory>
+
+namespace lua {
+
+namespace detail {
+struct StateData;
+}
+
+class Ref {
+ public:
+  Ref() = default;  // nil
+  // References the value at `idx` of any thread of an environment made by lua::State.
+  Ref(lua_State* L, int idx);
+  // Takes the value on the top and pops it.
+  static Ref Pop(lua_State* L);
+
+  Ref(Ref&& other) noexcept;
+  Ref& operator=(Ref&& other) noexcept;
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref();
+
+  // Pushes the value onto `L`, which must belong to the same environment (throws otherwise, or when
+  // the environment has closed).
+  void Push(lua_State* L) const;
+  bool IsNil() const { return ref_ == LUA_REFNIL || ref_ == LUA_NOREF; }
+  // The environment's main thread; null once it has closed or for a nil reference made without one.
+  lua_State* State() const;
+  // The main thread, or an exception naming `what` when the environment has closed.
+  lua_State* LiveState(const char* what) const;
+  // The environment this reference belongs to, for telling environments apart; null for nil made
+  // without one. Stays distinct after the environment has closed.
+  const void* Owner() const { return state_.get(); }
+  // A second reference to the same value.
+  Ref Clone() const;
+  void Reset();
+
+ private:
+  std::shared_ptr<detail::StateData> state_;
+  int ref_ = LUA_NOREF;
+};
+
+}  // namespace lua

@@ -1,0 +1,52 @@
+// lua::State: one Lua environment with the standard libraries, closed when dropped.
+#pragma once
+
+#include <lua.hpp>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace lua {
+
+namespace detail {
+struct ClassInfo;
+
+// What the binding keeps beside one environment. References share it, so they can tell that the
+// environment is gone and must not be touched.
+struct StateData : std::enable_shared_from_this<StateData> {
+  lua_State* L = nullptr;  // the main thread
+  bool alive = true;
+  // The exported classes installed into this environment, kept while it lives.
+  std::vector<std::shared_ptr<const ClassInfo>> classes;
+  // Dynamic C++ type of an exported class -> its registry key, for engine objects pushed by base type.
+  std::unordered_map<std::type_index, const void*> keysByType;
+};
+
+// The data of the environment `L` belongs to (any of its threads); null for a state we did not create.
+inline StateData* Data(lua_State* L) {
+  return *static_cast<StateData**>(lua_getextraspace(L));
+}
+}  // namespace detail
+
+class State {
+ public:
+  State();
+  ~State();
+  State(State&& other) noexcept;
+  State& operator=(State&& other) noexcept;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  lua_State* Get() const { return L_; }
+  operator lua_State*() const { return L_; }  // NOLINT(google-explicit-constructor)
+
+  // Closes the environment now; Get() is null afterwards. References still held become inert.
+  void Close();
+
+ private:
+  lua_State* L_ = nullptr;
+  std::shared_ptr<detail::StateData> data_;
+};
+
+}  // namespace lua

@@ -1,0 +1,191 @@
+// Errors crossing the Lua boundary in both directions.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "lua/binding.h"
+
+namespace {
+
+// Counts live instances, so a test can see that destructors of a failing bound function ran.
+struct Counted {
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  Counted(const Counted&) { ++alive; }
+  ~Counted() { --alive; }
+};
+
+class BoundaryTest : public ::testing::Test {
+ protected:
+  BoundaryTest() {
+    Counted::alive = 0;
+    lua::Exports exports;
+    exports.StaticClass("Test")
+        .Static("Throw",
+                [](const std::string& message) {
+                  Counted a;
+                  std::string held(200, 'x');  // a heap allocation ASan would report if leaked
+                  Counted b;
+                  throw std::runtime_error(message);
+                })
+        .Static("ThrowUnknown", []() { throw 42; })
+        .Static("CallBack",
+                [](lua::Function<void()> callback) {
+                  Counted a;
+                  callback();
+                })
+        .Static("Twice", [](int value) { return value * 2; });
+    lua::InstallHost(state_, exports);
+  }
+
+  std::string Eval(const std::string& code) {
+    lua::DoString(state_, code, "=test", 1);
+    std::string result = lua_tostring(state_, -1) ? lua_tostring(state_, -1) : "(nil)";
+    lua_pop(state_, 1);
+    return result;
+  }
+
+  lua::State state_;
+};
+
+TEST_F(BoundaryTest, LuaErrorReachesHostWithMessageAndTraceback) {
+  const char* code =
+      "local function inner() error('boom') end\n"
+      "function outer() inner() end\n"
+      "outer()\n";
+  try {
+    lua::DoString(state_, code, "=script");
+    FAIL() << "no error";
+  } catch (const lua::Error& e) {
+    EXPECT_EQ(e.Message(), "script:1: boom");
+    EXPECT_NE(e.Traceback().find("stack traceback:"), std::string::npos);
+    EXPECT_NE(e.Traceback().find("in function 'outer'"), std::string::npos) << e.Traceback();
+    EXPECT_NE(e.Traceback().find("script:1"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()), e.Message() + "\n" + e.Traceback());
+  }
+  EXPECT_EQ(lua_gettop(state_), 0);
+}
+
+TEST_F(BoundaryTest, NonStringErrorValuesAreDescribed) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"error({})", "(error object is a table value)"},
+      {"error(setmetatable({}, {__tostring = function() return 'described' end}))", "described"},
+      {"error(12)", "12"},
+      {"error()", "(error object is a nil value)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      lua::DoString(state_, c.code);
+      ADD_FAILURE() << c.code;
+    } catch (const lua::Error& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.code;
+    }
+    EXPECT_EQ(lua_gettop(state_), 0);
+  }
+}
+
+TEST_F(BoundaryTest, SyntaxErrorsAndPrecompiledChunksAreRefused) {
+  EXPECT_THROW(lua::DoString(state_, "this is not lua"), lua::Error);
+  // A precompiled chunk: the loader accepts text only.
+  lua::DoString(state_, "return string.dump(function() return 1 end)", "chunk", 1);
+  std::string binary = lua_tostring(state_, -1);
+  lua_pop(state_, 1);
+  try {
+    lua::DoBuffer(state_, binary.data(), binary.size(), "=dumped");
+    FAIL() << "binary chunk ran";
+  } catch (const lua::Error& e) {
+    EXPECT_NE(e.Message().find("binary"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(lua_gettop(state_), 0);
+}
+
+TEST_F(BoundaryTest, CppExceptionBecomesLuaErrorAfterDestructorsRan) {
+  EXPECT_EQ(Eval("local ok, message = pcall(Host.Test.Throw, 'bad thing')\n"
+                 "return tostring(ok) .. ' ' .. message"),
+            "false bad thing");  // called by pcall itself: no Lua position to give
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(Eval("local ok, message = pcall(Host.Test.ThrowUnknown) return message"),
+            "unknown C++ exception");
+}
+
+TEST_F(BoundaryTest, CppExceptionUncaughtInLuaReachesHost) {
+  try {
+    lua::DoString(state_, "Host.Test.Throw('from C++')", "=script");
+    FAIL() << "no error";
+  } catch (const lua::Error& e) {
+    EXPECT_EQ(e.Message(), "script:1: from C++");
+    EXPECT_NE(e.Traceback().find("Throw"), std::string::npos) << e.Traceback();
+  }
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST_F(BoundaryTest, NestedLuaErrorKeepsItsMessageAndTraceback) {
+  // host -> Lua outer -> C++ CallBack -> Lua inner, which fails.
+  const char* code =
+      "local function inner() error('deep') end\n"
+      "function outer() Host.Test.CallBack(inner) end\n"
+      "outer()\n";
+  try {
+    lua::DoString(state_, code, "=script");
+    FAIL() << "no error";
+  } catch (const lua::Error& e) {
+    EXPECT_EQ(e.Message(), "script:1: deep");
+    // One traceback from the failing function through the C++ frame back to the host's call.
+    EXPECT_NE(e.Traceback().find("script:1: in function <script:1>"), std::string::npos) << e.Traceback();
+    EXPECT_NE(e.Traceback().find("CallBack"), std::string::npos) << e.Traceback();
+    EXPECT_NE(e.Traceback().find("in function 'outer'"), std::string::npos) << e.Traceback();
+    EXPECT_EQ(e.Traceback().find("stack traceback:", 1), std::string::npos) << "traceback repeated";
+  }
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(lua_gettop(state_), 0);
+}
+
+TEST_F(BoundaryTest, NestedLuaErrorIsCatchableInLuaAsItsMessage) {
+  EXPECT_EQ(Eval("local ok, message = pcall(Host.Test.CallBack, function() error('inner', 0) end)\n"
+                 "return message"),
+            "inner");
+  EXPECT_EQ(Counted::alive, 0);
+  // A later, unrelated error gets its own traceback, not the nested one's.
+  try {
+    lua::DoString(state_, "local function other() error('inner', 0) end other()", "=later");
+    FAIL();
+  } catch (const lua::Error& e) {
+    EXPECT_NE(e.Traceback().find("other"), std::string::npos) << e.Traceback();
+  }
+}
+
+TEST_F(BoundaryTest, BadArgumentsNameTheFunctionAndWhatWasExpected) {
+  // As luaL_argerror words them, after the position of the calling Lua code.
+  EXPECT_EQ(Eval("return select(2, pcall(function() Host.Test.Twice('x') end))"),
+            "test:1: bad argument #1 to 'Twice' (number expected, got string)");
+  EXPECT_EQ(Eval("return select(2, pcall(function() Host.Test.Twice(1.5) end))"),
+            "test:1: bad argument #1 to 'Twice' (number has no integer representation (got 1.5))");
+  EXPECT_EQ(Eval("return select(2, pcall(function() Host.Test.Twice() end))"),
+            "test:1: bad argument #1 to 'Twice' (number expected, got no value)");
+  EXPECT_EQ(Eval("return Host.Test.Twice(21)"), "42");
+}
+
+// A bound function written as a raw body follows the same rule.
+int RawBody(lua_State* L) {
+  lua::StackGuard guard(L, 1);
+  Counted held;
+  if (lua_gettop(L) == 0) throw std::invalid_argument("raw body needs an argument");
+  lua_pushinteger(L, lua_tointeger(L, 1) + 1);
+  return 1;
+}
+
+TEST_F(BoundaryTest, GuardedRawFunction) {
+  lua_pushcfunction(state_, &lua::Guarded<&RawBody>);
+  lua_setglobal(state_, "raw");
+  EXPECT_EQ(Eval("return raw(1)"), "2");
+  EXPECT_EQ(Eval("return select(2, pcall(raw))"),
+            "raw body needs an argument");  // called from C: no position
+  EXPECT_EQ(Counted::alive, 0);
+}
+
+}  // namespace
