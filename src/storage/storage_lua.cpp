@@ -1,0 +1,6 @@
+#include "storage/storage_lua.h"
+
+void RegisterStorageLua(lua::Exports& exports) {
+  RegisterCryptLua(exports);
+  RegisterFileSystemLua(exports);
+}

@@ -1,0 +1,90 @@
+#include "storage/storage_lua.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lua/error.h"
+#include "lua/exports.h"
+#include "lua/protected_call.h"
+#include "lua/state.h"
+#include "storage/crypt.h"
+#include "temp_folder.h"
+#include "zip_builder.h"
+
+namespace {
+
+class StorageLuaTest : public ::testing::Test {
+ protected:
+  StorageLuaTest() {
+    lua::Exports exports;
+    RegisterStorageLua(exports);
+    lua::InstallHost(L, exports);
+  }
+  // Runs a chunk that returns one string.
+  std::string Run(const std::string& code) {
+    lua::DoString(L, code, "=test", 1);
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    std::string result = text == nullptr ? "<not a string>" : std::string(text, size);
+    lua_pop(L, 1);
+    return result;
+  }
+  lua::State L;
+  TempFolder folder;
+};
+
+TEST_F(StorageLuaTest, CryptDigestsAndScramblesLuaStrings) {
+  EXPECT_EQ(Run("return Host.Crypt.CryptMD5Bytes('abc')"), "f2/ba8f84ab5c1bce84a7b441cb1959cfc7093b7f");
+  EXPECT_EQ(Run("return Host.Crypt.CryptSHA256String('ABC')"), Crypt::CryptSHA256String("abc"));
+  const std::string data("a\0b\xff", 4);
+  const engine::Bytes scrambled = Crypt::CryptBytes(ToBytes(data));
+  EXPECT_EQ(Run("return Host.Crypt.CryptBytes('a\\0b\\255')"),
+            std::string(scrambled.begin(), scrambled.end()));
+  EXPECT_EQ(Run("return Host.Crypt.CryptBytesInPlace('a\\0b\\255')"),
+            std::string(scrambled.begin(), scrambled.end()));
+  EXPECT_EQ(Run("local C = Host.Crypt return C.CryptBytes(C.CryptBytes('round trip'))"), "round trip");
+  EXPECT_EQ(Run("return tostring(Host.Crypt.Combine)"), "nil");
+}
+
+TEST_F(StorageLuaTest, FileSystemReachesFilesAndReportsErrorsToLua) {
+  const std::string dir = folder / "data/s";
+  lua_pushstring(L, dir.c_str());
+  lua_setglobal(L, "dir");
+  EXPECT_EQ(Run(R"(
+    local FS = Host.FileSystem
+    FS.DirectoryCreate(dir)
+    FS.WriteAllBytes(dir .. '/f', 'x\0y')
+    FS.Move(dir .. '/f', dir .. '/g')
+    assert(not FS.Exists(dir .. '/f') and FS.Exists(dir .. '/g') and FS.DirectoryExists(dir))
+    assert(FS.GetPath(dir) == dir)
+    assert(Host.Crypt.CryptMD5BytesFromDisk(dir .. '/g') == Host.Crypt.CryptMD5Bytes('x\0y'))
+    local data = FS.ReadAllBytes(dir .. '/g')
+    FS.Delete(dir .. '/g')
+    FS.DirectoryDelete(dir, false)
+    return data)"),
+            std::string("x\0y", 3));
+  EXPECT_EQ(Run("return tostring(Host.FileSystem.Log)"), "nil");
+  try {
+    Run("return Host.FileSystem.ReadAllBytes(dir .. '/missing')");
+    FAIL() << "a missing file is an error in Lua too";
+  } catch (const lua::Error& error) {
+    EXPECT_NE(std::string(error.what()).find(dir + "/missing"), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(StorageLuaTest, UnzipCallsTheLuaCallbackOnce) {
+  BuildZip(folder / "a.zip", {{"m/x.lua", "return 1", true}});
+  lua_pushstring(L, (folder / "a.zip").c_str());
+  lua_setglobal(L, "zip");
+  lua_pushstring(L, (folder / "out").c_str());
+  lua_setglobal(L, "out");
+  EXPECT_EQ(Run(R"(
+    local calls, result = 0, nil
+    Host.FileSystem.Unzip(zip, out, function(ok, message) calls = calls + 1 result = tostring(ok) .. '[' .. message .. ']' end)
+    return calls .. ' ' .. result)"),
+            "1 true[]");
+  EXPECT_EQ(ReadTestFile(folder / "out/m/x.lua"), "return 1");
+}
+
+}  // namespace
