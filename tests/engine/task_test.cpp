@@ -327,6 +327,30 @@ TEST(Routines, ARoutineMayStopOrDestroyItsOwnOwner) {
   EXPECT_FALSE(world.HasPendingWork());
 }
 
+Task<int> SuspendedChild(bool& alive) {
+  FrameAlive guard(alive);
+  co_await Wait{1000};
+  co_return 0;
+}
+
+Task<void> SuspendedParent(bool& parent_alive, bool& child_alive) {
+  FrameAlive guard(parent_alive);
+  co_await SuspendedChild(child_alive);
+}
+
+TEST(Routines, StoppingARoutineMidChildDestroysTheWholeChainOnce) {
+  World world;
+  Owner& owner = world.CreateSceneObject("o").AddComponent<Owner>();
+  bool parent_alive = false, child_alive = false;
+  owner.StartRoutine(SuspendedParent(parent_alive, child_alive));
+  world.Step(0.01f);
+  ASSERT_TRUE(parent_alive && child_alive);
+  world.Destroy(owner.GetSceneObject());
+  world.Step(0.01f);
+  EXPECT_FALSE(child_alive);
+  EXPECT_FALSE(parent_alive);
+}
+
 TEST(Routines, StopRoutineOnlyStopsTheBehavioursOwn) {
   World world;
   Owner& a = world.CreateSceneObject("a").AddComponent<Owner>();
