@@ -27,7 +27,7 @@ struct CallbackRecord {
   }
 };
 
-const std::vector<ZipEntrySpec> kGameArchive = {
+const std::vector<ZipTestEntry> kGameArchive = {
     {"readme.txt", "stored text"},
     {"scripts/", ""},
     {"scripts/main.lua", std::string(5000, 'x') + "return 1", true},
@@ -133,7 +133,7 @@ TEST_F(UnzipTest, AMissingCallbackIsSkipped) {
 
 class ZipArchiveTest : public ::testing::Test {
  protected:
-  ZipArchive OpenInMemory(const std::vector<ZipEntrySpec>& entries) {
+  ZipArchive OpenInMemory(const std::vector<ZipTestEntry>& entries) {
     BuildZip(folder / "memory.zip", entries);
     std::string bytes = ReadTestFile(folder / "memory.zip");
     fs::remove(folder / "memory.zip");
@@ -156,9 +156,9 @@ TEST_F(ZipArchiveTest, FindsAndReadsEntriesFromMemory) {
     auto index = archive.Find(name);
     ASSERT_TRUE(index.has_value());
     archive.Read(*index, buffer);
-    const auto& spec = *std::find_if(kGameArchive.begin(), kGameArchive.end(),
-                                     [&](const ZipEntrySpec& e) { return e.name == name; });
-    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), spec.content);
+    const auto& entry = *std::find_if(kGameArchive.begin(), kGameArchive.end(),
+                                     [&](const ZipTestEntry& e) { return e.name == name; });
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), entry.content);
   }
   EXPECT_FALSE(archive.Find("missing.lua").has_value());
   EXPECT_FALSE(archive.Find(std::string_view("readme.txt\0x", 12)).has_value());

@@ -10,17 +10,17 @@
 
 #include "engine/bytes.h"
 
-struct ZipEntrySpec {
+struct ZipTestEntry {
   std::string name;  // a name ending in '/' is a folder entry
   std::string content;
   bool deflate = false;
 };
 
-inline void BuildZip(const std::filesystem::path& path, const std::vector<ZipEntrySpec>& entries) {
+inline void BuildZip(const std::filesystem::path& path, const std::vector<ZipTestEntry>& entries) {
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) throw std::runtime_error("test archive: cannot create " + path.string());
-  for (const ZipEntrySpec& entry : entries) {
+  for (const ZipTestEntry& entry : entries) {
     zip_int64_t index;
     if (!entry.name.empty() && entry.name.back() == '/') {
       index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
