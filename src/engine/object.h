@@ -46,6 +46,9 @@ class Object {
   friend class Ref;
   friend class World;
 
+  // An object taken out of a subtree that is being destroyed lives on.
+  void ClearDestroying() { destroying_ = false; }
+
   std::string name_;
   std::uint64_t id_;
   bool destroying_ = false;

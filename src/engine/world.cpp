@@ -160,9 +160,27 @@ void World::OnActiveChanged(SceneObject& object) {
 }
 
 void World::OnParentChanged(SceneObject& object, bool wasActive) {
+  Transform* parent = object.transform_->parent_;
+  bool parent_dying = parent && parent->GetSceneObject().IsDestroying();
+  if (!object.doomed_ && (parent_dying || object.IsDestroying())) SetDying(object, parent_dying);
   if (object.ActiveInHierarchy() == wasActive) return;
   Scope scope(*this);
   SyncSubtree(object);
+}
+
+// Moved into a subtree that is to be destroyed, an object goes with it; moved out of one, it stays, unless
+// it was asked to go itself.
+void World::SetDying(SceneObject& object, bool dying) {
+  auto pending = [this](const Object& o) {
+    return std::find(pending_destroy_.begin(), pending_destroy_.end(), &o) != pending_destroy_.end();
+  };
+  dying = dying || pending(object);
+  dying ? object.MarkDestroying() : object.ClearDestroying();
+  for (const auto& component : object.components_) {
+    dying || pending(*component) ? component->MarkDestroying() : component->ClearDestroying();
+  }
+  Transform& transform = *object.transform_;
+  for (Transform* child : transform.children_) SetDying(child->GetSceneObject(), dying);
 }
 
 void World::SyncSubtree(SceneObject& root) {

@@ -121,6 +121,7 @@ class World {
   bool StopRoutineOf(RoutineId id, const Behaviour& owner);
   void StopRoutinesOf(const Behaviour& owner);
 
+  void SetDying(SceneObject& object, bool dying);
   void SyncSubtree(SceneObject& root);
   void Sync(Behaviour& behaviour);
   template <class F>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/log.h"
@@ -21,6 +22,10 @@ struct Scenario {
   std::function<void(RecordedWorld&)> run;
   Timeline expected;
 };
+
+void PrintTo(const Scenario& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LifecycleOrder : public ::testing::TestWithParam<Scenario> {};
 
@@ -203,6 +208,28 @@ const Scenario kScenarios[] = {
        w.world.Step(0.1f);
      },
      {"a.Awake", "a.OnEnable", "frame 1", "a.OnDisable", "a.OnDestroy"}},
+    {"ChildRescuedFromADyingParentLivesOn",
+     [](RecordedWorld& w) {
+       Recorder& p = w.Make("p");
+       Recorder& c = w.Make("c", &p.GetSceneObject());
+       w.world.Step(0.1f);
+       w.Take();
+       w.world.Destroy(p.GetSceneObject());
+       c.GetTransform().SetParent(nullptr);
+       w.world.Step(0.1f);
+     },
+     {"frame 2", "c.Update", "c.LateUpdate", "p.OnDisable", "p.OnDestroy"}},
+    {"MovedIntoADyingObjectGoesWithIt",
+     [](RecordedWorld& w) {
+       Recorder& p = w.Make("p");
+       Recorder& a = w.Make("a");
+       w.world.Step(0.1f);
+       w.Take();
+       w.world.Destroy(p.GetSceneObject());
+       a.GetTransform().SetParent(&p.GetTransform());
+       w.world.Step(0.1f);
+     },
+     {"frame 2", "a.OnDisable", "p.OnDisable", "a.OnDestroy", "p.OnDestroy"}},
     {"ReparentingUnderAnInactiveObjectDisables",
      [](RecordedWorld& w) {
        Recorder& a = w.Make("a");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -28,6 +29,10 @@ struct RotateCase {
   Vector3 input;
   Vector3 expected;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Rotation : public ::testing::TestWithParam<RotateCase> {};
 
@@ -59,6 +64,10 @@ struct EulerCase {
   Vector3 input;
   Vector3 expected;
 };
+
+void PrintTo(const EulerCase& c, std::ostream* os) {
+  *os << c.input.x << ", " << c.input.y << ", " << c.input.z;
+}
 
 class EulerAngles : public ::testing::TestWithParam<EulerCase> {};
 
@@ -135,6 +144,10 @@ struct ScalarCase {
   float actual;
   float expected;
 };
+
+void PrintTo(const ScalarCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Scalar : public ::testing::TestWithParam<ScalarCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ struct WaitCase {
   float timeScale;
   std::int64_t resumesAt;  // -1: not within 100 frames
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Task<void> WaitOnce(WaitCase c, std::int64_t& resumed) {
   switch (c.kind) {
@@ -241,6 +246,10 @@ struct OwnerCase {
   bool stops;
 };
 
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class RoutineOwner : public ::testing::TestWithParam<OwnerCase> {};
 
 TEST_P(RoutineOwner, StopsItsRoutinesWhenItGoes) {
@@ -425,6 +434,10 @@ struct FulfilCase {
   const char* name;
   engine::FramePhase phase;
 };
+
+void PrintTo(const FulfilCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CompletionFulfilledInAFrame : public ::testing::TestWithParam<FulfilCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,6 +156,10 @@ struct FixedCase {
   float timeScale;
   int expected;
 };
+
+void PrintTo(const FixedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FixedSteps : public ::testing::TestWithParam<FixedCase> {};
 
