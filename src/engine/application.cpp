@@ -37,6 +37,7 @@ constexpr RuntimePlatform kBuildPlatform =
 struct AppState {
   AppConfig config;
   bool quitRequested = false;
+  std::function<void(int)> quitHandler;
   int exitCode = 0;
   std::vector<std::string> openedUrls;
   std::map<int, std::function<void()>> lowMemoryListeners;
@@ -284,6 +285,11 @@ void Application::Quit(int exitCode) {
   state.quitRequested = true;
   state.exitCode = exitCode;
   Log::Info("Application: quit requested with exit code " + std::to_string(exitCode));
+  if (state.quitHandler) state.quitHandler(exitCode);
+}
+
+void Application::SetQuitHandler(std::function<void(int exitCode)> handler) {
+  State().quitHandler = std::move(handler);
 }
 
 bool Application::QuitRequested() {

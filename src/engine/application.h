@@ -83,6 +83,8 @@ class Application {
   static std::string SettingsPath();
 
   static void Quit(int exitCode = 0);
+  // Called by Quit, after the request is recorded; a runner that must stop at once installs one.
+  static void SetQuitHandler(std::function<void(int exitCode)> handler);
   static bool QuitRequested();
   static int ExitCode();
 

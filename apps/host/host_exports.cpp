@@ -1,0 +1,20 @@
+#include "host/host_exports.h"
+
+#include "boot/boot_lua.h"
+#include "lua/exports.h"
+#include "luahost/luahost_lua.h"
+#include "storage/storage_lua.h"
+
+namespace host {
+
+void RegisterAllLuaExports() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  lua::Exports& exports = lua::HostExports();
+  exports.Register(&RegisterLuaHostLua);
+  exports.Register(&RegisterBootLua);
+  exports.Register(&RegisterStorageLua);
+}
+
+}  // namespace host

@@ -1,0 +1,218 @@
+#include "luahost/lua_manager.h"
+
+#include <map>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "luahost/core_archive_loader.h"
+#include "luahost/delayed_call.h"
+#include "luahost/disposable_behaviour.h"
+#include "luahost/lua_audio_manager.h"
+#include "luahost/persistent_loader.h"
+
+namespace {
+
+std::multimap<LuaManager::TeardownStage, std::function<void()>>& TeardownSteps() {
+  static std::multimap<LuaManager::TeardownStage, std::function<void()>> steps;
+  return steps;
+}
+
+void RunTeardownSteps(LuaManager::TeardownStage stage) {
+  auto [begin, end] = TeardownSteps().equal_range(stage);
+  for (auto it = begin; it != end; ++it) it->second();
+}
+
+template <class F>
+F GlobalFunction(luahost::LuaEnvironment& env, const char* name) {
+  lua_State* L = env.L();
+  lua_getglobal(L, name);
+  F function(L, -1);
+  lua_pop(L, 1);
+  return function;
+}
+
+}  // namespace
+
+LuaManager::LuaManager() { SetName("LuaManager"); }
+
+LuaManager::~LuaManager() = default;
+
+void LuaManager::AddTeardownStep(TeardownStage stage, std::function<void()> step) {
+  TeardownSteps().emplace(stage, std::move(step));
+}
+
+// The newest manager wins: an older one is destroyed with its scene object.
+void LuaManager::Awake() {
+  if (LuaManager* previous = Instance.Get(); previous != nullptr && previous != this) {
+    engine::World::Current().Destroy(previous->GetSceneObject());
+    Instance = nullptr;
+  }
+  GetSceneObject().DontDestroyOnLoad();
+  Instance = engine::Ref<LuaManager>(this);
+}
+
+std::optional<engine::Bytes> LuaManager::PersistentLoader(std::string& path) {
+  return luahost::LoadPersistentModule(engine::Application::PersistentDataPath(), path);
+}
+
+void LuaManager::Initialize() {
+  engine::Log::Info("[LuaManager]Initialize");
+  _luaEnvironment = std::make_unique<luahost::LuaEnvironment>();
+  _luaEnvironment->AddLoader([](std::string& name) { return PersistentLoader(name); });
+  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::DataPath());
+  // An error here leaves the manager uninitialised: no frame function is called.
+  _luaEnvironment->DoString("require('Application.init')", "chunk");
+  ReadGlobals();
+  Initialized = true;
+}
+
+void LuaManager::ReadGlobals() {
+  luahost::LuaEnvironment& env = *_luaEnvironment;
+  _luaUpdate = GlobalFunction<decltype(_luaUpdate)>(env, "LuaUpdate");
+  _luaFixedUpdate = GlobalFunction<decltype(_luaFixedUpdate)>(env, "LuaFixedUpdate");
+  _luaLateUpdate = GlobalFunction<decltype(_luaLateUpdate)>(env, "LuaLateUpdate");
+  _luaDestroy = GlobalFunction<decltype(_luaDestroy)>(env, "LuaDestroy");
+  _luaOnApplicationFocus = GlobalFunction<decltype(_luaOnApplicationFocus)>(env, "LuaOnApplicationFocus");
+  _luaOnApplicationPause = GlobalFunction<decltype(_luaOnApplicationPause)>(env, "LuaOnApplicationPause");
+  _createLuaComponentByNameHandler =
+      GlobalFunction<decltype(_createLuaComponentByNameHandler)>(env, "CreateLuaComponentByName");
+  _createLuaComponentByTypeHandler =
+      GlobalFunction<decltype(_createLuaComponentByTypeHandler)>(env, "CreateLuaComponentByType");
+  lua::Ref audio = env.Global("AudioManagerBridge");
+  ILuaAudioManager::Instance = audio.IsNil() ? nullptr : std::make_shared<LuaAudioManagerBridge>(std::move(audio));
+}
+
+void LuaManager::ClearCallables() {
+  _luaUpdate = {};
+  _luaFixedUpdate = {};
+  _luaLateUpdate = {};
+  _luaDestroy = {};
+  _luaOnApplicationFocus = {};
+  _luaOnApplicationPause = {};
+  _createLuaComponentByNameHandler = {};
+  _createLuaComponentByTypeHandler = {};
+}
+
+void LuaManager::Update() {
+  if (!Initialized) return;
+  float dt = engine::Time::DeltaTime();
+  float timeScale = engine::Time::TimeScale();
+  float a = timeScale > 0 ? dt / timeScale : dt;
+  _luaUpdate(a);
+  UpdatePass(dt);
+  m_fDt += a;
+  if (m_fDt > 1.0f) {
+    m_fDt -= 1.0f;
+    _luaEnvironment->Tick();
+  }
+  m_collectGarbageTimer += engine::Time::UnscaledDeltaTime();
+  if (m_collectGarbageTimer >= 30.0f) {
+    _luaEnvironment->FullGc();
+    m_collectGarbageTimer = 0;
+  }
+}
+
+// Walks a copy, so entries registered during the pass run from the next frame on.
+void LuaManager::UpdatePass(float dt) {
+  m_tmpUpdateActions.clear();
+  m_tmpUpdateActions.insert(m_tmpUpdateActions.end(), m_rgUpdateActions.begin(), m_rgUpdateActions.end());
+  struct ClearAfterwards {
+    std::vector<UpdateAction>& list;
+    ~ClearAfterwards() { list.clear(); }
+  } clear{m_tmpUpdateActions};
+  for (const UpdateAction& action : m_tmpUpdateActions) action(dt);
+}
+
+void LuaManager::FixedUpdate() {
+  if (Initialized) _luaFixedUpdate();
+}
+
+void LuaManager::LateUpdate() {
+  if (Initialized) _luaLateUpdate();
+}
+
+void LuaManager::OnApplicationPause(bool bPaused) {
+  if (Initialized) _luaOnApplicationPause(bPaused);
+}
+
+void LuaManager::OnApplicationFocus(bool bHasFocus) {
+  if (Initialized) _luaOnApplicationFocus(bHasFocus);
+}
+
+void LuaManager::RegisterUpdate(UpdateAction update) {
+  m_rgUpdateActions.push_back(std::move(update));
+}
+
+void LuaManager::UnregisterUpdate(const UpdateAction& update) {
+  for (auto it = m_rgUpdateActions.begin(); it != m_rgUpdateActions.end(); ++it) {
+    if (*it == update) {
+      m_rgUpdateActions.erase(it);
+      return;
+    }
+  }
+}
+
+lua::Ref LuaManager::CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName) {
+  return _createLuaComponentByNameHandler(go, typeName);
+}
+
+lua::Ref LuaManager::CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type) {
+  return _createLuaComponentByTypeHandler(go, type.Clone());
+}
+
+void LuaManager::HostCallLuaMethod(const std::string& scriptName, const std::string& funcName, lua::Ref argv) {
+  std::string key = scriptName + funcName;
+  auto it = _cacheCallLuaFuncDic.find(key);
+  if (it == _cacheCallLuaFuncDic.end()) {
+    it = _cacheCallLuaFuncDic.emplace(key, GlobalFunction<HostCallLuaFunc>(*_luaEnvironment, "HostCallLuaMethod"))
+             .first;
+  }
+  it->second(scriptName, funcName, std::move(argv));
+}
+
+int LuaManager::GetMemory() const {
+  if (!_luaEnvironment || _luaEnvironment->IsDisposed()) return 0;
+  return _luaEnvironment->MemoryKilobytes() << 10;
+}
+
+// The fixed order in which the Lua side is let go: UI-destroy functions of the Lua components, every
+// DisposableBehaviour, the event triggers' callables, then "LuaDestroy".
+void LuaManager::Teardown() {
+  if (!Initialized) return;
+  RunTeardownSteps(TeardownStage::UIDestroy);
+  for (DisposableBehaviour* disposable : engine::World::Current().FindObjectsOfType<DisposableBehaviour>(true)) {
+    disposable->LuaDispose();
+  }
+  RunTeardownSteps(TeardownStage::ClearEventTriggers);
+  lua::Function<void()> destroy = std::move(_luaDestroy);
+  Initialized = false;
+  _needDispose = true;
+  ClearCallables();
+  destroy();
+}
+
+void LuaManager::OnDisable() { Teardown(); }
+
+void LuaManager::Restart() {
+  Teardown();
+  engine::Ref<LuaManager> self(this);
+  luahost::DelayedCall(0, true, [self] {
+    if (LuaManager* manager = self.Get()) {
+      // Functions of the old environment may still be registered or cached; it stays open until the
+      // manager goes.
+      manager->_retiredEnvironments.push_back(std::move(manager->_luaEnvironment));
+      manager->Initialize();
+    }
+  });
+}
+
+void LuaManager::OnDestroy() {
+  if ((Initialized || _needDispose) && disposeLuaEnvWhenDestroy && _luaEnvironment) {
+    _luaEnvironment->Dispose();
+  }
+  Zerun::Zerun::OnLuaEnvDestroy();
+  if (Instance.Get() == this) Instance = nullptr;
+}

@@ -1,0 +1,104 @@
+// LuaManager: the one component that owns the Lua environment and drives the Lua frame functions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "lua/function.h"
+#include "lua/ref.h"
+#include "luahost/lua_environment.h"
+
+namespace engine {
+class SceneObject;
+}
+
+// Lives on the boot scene's "Lua Manager" object. Every frame, physics step and late frame it calls the
+// Lua frame functions the entry module defined, runs the update functions Lua components registered,
+// and keeps the Lua heap tidy: a tick for each second of accumulated frame time, a full collection every
+// 30 real seconds.
+class LuaManager : public engine::Behaviour {
+ public:
+  using UpdateAction = lua::Function<void(float)>;
+  using HostCallLuaFunc = lua::Function<void(std::string, std::string, lua::Ref)>;
+  // Teardown steps that components of other folders contribute (their Lua callables are dropped in a
+  // fixed order around LuaDispose, see Teardown).
+  enum class TeardownStage { UIDestroy, ClearEventTriggers };
+
+  LuaManager();
+  ~LuaManager() override;
+
+  static inline engine::Ref<LuaManager> Instance;
+
+  bool dev = false;
+  bool offline = true;
+  bool disposeLuaEnvWhenDestroy = false;
+  bool Initialized = false;
+
+  luahost::LuaEnvironment* LuaEnvironment() const { return _luaEnvironment.get(); }
+
+  // Creates a fresh environment with the module loaders, runs the entry module and reads the globals.
+  void Initialize();
+  // Tears down now and initialises again on a later frame.
+  void Restart();
+
+  void RegisterUpdate(UpdateAction update);
+  // Removes the first entry equal to `update`; nothing when there is none.
+  void UnregisterUpdate(const UpdateAction& update);
+  std::size_t UpdateCount() const { return m_rgUpdateActions.size(); }
+
+  lua::Ref CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName);
+  lua::Ref CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type);
+  void HostCallLuaMethod(const std::string& scriptName, const std::string& funcName, lua::Ref argv);
+
+  // The Lua heap in bytes; 0 without an environment.
+  int GetMemory() const;
+
+  // The persistent module loader: the code files of the writable data folder.
+  static std::optional<engine::Bytes> PersistentLoader(std::string& path);
+
+  static void AddTeardownStep(TeardownStage stage, std::function<void()> step);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ public:
+  void OnApplicationPause(bool bPaused) override;
+  void OnApplicationFocus(bool bHasFocus) override;
+
+ private:
+  void Teardown();
+  void UpdatePass(float dt);
+  void ReadGlobals();
+  void ClearCallables();
+
+  std::unique_ptr<luahost::LuaEnvironment> _luaEnvironment;
+  std::vector<std::unique_ptr<luahost::LuaEnvironment>> _retiredEnvironments;
+  bool _needDispose = false;
+  // Start at 1.0, so the first tick comes on the first frame and the first collection after 29 s.
+  float m_fDt = 1.0f;
+  float m_collectGarbageTimer = 1.0f;
+
+  lua::Function<void(float)> _luaUpdate;
+  lua::Function<void()> _luaFixedUpdate;
+  lua::Function<void()> _luaLateUpdate;
+  lua::Function<void()> _luaDestroy;
+  lua::Function<void(bool)> _luaOnApplicationFocus;
+  lua::Function<void(bool)> _luaOnApplicationPause;
+  lua::Function<lua::Ref(engine::SceneObject*, std::string)> _createLuaComponentByNameHandler;
+  lua::Function<lua::Ref(engine::SceneObject*, lua::Ref)> _createLuaComponentByTypeHandler;
+
+  std::unordered_map<std::string, HostCallLuaFunc> _cacheCallLuaFuncDic;
+  // The scratch copy shares the entries' references, so one removed during a pass still runs in it.
+  std::vector<UpdateAction> m_rgUpdateActions;
+  std::vector<UpdateAction> m_tmpUpdateActions;
+};

@@ -1,0 +1,117 @@
+// A world with a "Lua Manager", a packaged assets folder with a core archive made from inline Lua
+// sources, and a writable data folder for downloaded code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/world.h"
+#include "lua/exports.h"
+#include "lua/protected_call.h"
+#include "luahost/core_archive_loader.h"
+#include "luahost/lua_manager.h"
+#include "luahost/luahost_lua.h"
+#include "publish/publisher.h"
+#include "storage/crypt.h"
+#include "support/temp_dir.h"
+
+namespace luahost_test {
+
+namespace fs = std::filesystem;
+
+class LuaHostTest : public ::testing::Test {
+ protected:
+  LuaHostTest() {
+    static bool registered = false;
+    if (!registered) {
+      lua::HostExports().Register(&RegisterLuaHostLua);
+      registered = true;
+    }
+    engine::AppConfig config;
+    config.persistentDataPath = dir.Path() / "data" / "files";
+    config.streamingAssetsPath = dir.Path() / "assets";
+    config.settingsPath = dir.Path() / "data" / "settings" / "settings.db";
+    config.dataPath = dir.Path() / "data";
+    fs::create_directories(config.persistentDataPath);
+    fs::create_directories(config.streamingAssetsPath);
+    engine::Application::Configure(config);
+    manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
+  }
+
+  ~LuaHostTest() override { Zerun::Zerun::OnLuaEnvDestroy(); }
+
+  // Modules of the core archive, by module name; Publish() writes the archive.
+  void Packaged(const std::string& module, const std::string& source) { packaged_[module] = source; }
+  void Publish() {
+    fs::path sources = dir.Path() / "lua";
+    for (const auto& [name, source] : packaged_) {
+      std::string path = name;
+      for (char& c : path) {
+        if (c == '.') c = '/';
+      }
+      fs::path file = sources / (path + ".lua");
+      fs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << source;
+    }
+    publish::WritePackagedAssets(publish::CollectModules(sources), dir.Path() / "assets");
+  }
+
+  // A code file as the code update stores it: scrambled, under `folder` + the name digest of `key`.
+  void Downloaded(const std::string& folder, const std::string& key, const std::string& source) {
+    fs::path file = fs::path(engine::Application::PersistentDataPath()) / folder / Crypt::CryptSHA256String(key);
+    fs::create_directories(file.parent_path());
+    engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // An entry module that records every frame function call into the global `calls`.
+  static std::string RecordingEntry(const std::string& extra = "") {
+    return R"(
+      calls = {}
+      local function record(...) calls[#calls + 1] = table.concat({...}, " ") end
+      function LuaUpdate(dt) record("update", dt) end
+      function LuaFixedUpdate() record("fixed") end
+      function LuaLateUpdate() record("late") end
+      function LuaDestroy() record("destroy") end
+      function LuaOnApplicationFocus(f) record("focus", tostring(f)) end
+      function LuaOnApplicationPause(p) record("pause", tostring(p)) end
+      function CreateLuaComponentByName(go, name) return { typeName = name } end
+      function CreateLuaComponentByType(go, class) return { class = class } end
+    )" + extra;
+  }
+
+  void Start(const std::string& entry) {
+    Packaged("Application.init", entry);
+    Publish();
+    manager->Initialize();
+  }
+
+  lua_State* L() const { return manager->LuaEnvironment()->L(); }
+
+  // Runs Lua code in the manager's environment and returns its result as text.
+  std::string Eval(const std::string& expression) {
+    lua::DoString(L(), "return tostring(" + expression + ")", "=eval", 1);
+    std::string text = lua_tostring(L(), -1);
+    lua_pop(L(), 1);
+    return text;
+  }
+
+  std::string Calls() {
+    return Eval("table.concat(calls, ', ')");
+  }
+
+  test_support::TempDir dir;
+  engine::World world;
+  LuaManager* manager = nullptr;
+
+ private:
+  std::map<std::string, std::string> packaged_;
+};
+
+}  // namespace luahost_test

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "engine/time.h"
+#include "lua/error.h"
+#include "luahost/disposable_behaviour.h"
+#include "luahost/lua_audio_manager.h"
+#include "lua_host_fixture.h"
+
+namespace luahost_test {
+namespace {
+
+class LuaManagerTest : public LuaHostTest {};
+
+const char* kRegisteredRecorder = R"(
+  function registered(dt) calls[#calls + 1] = string.format("registered %g", dt) end
+  Host.LuaManager.Instance:RegisterUpdate(registered)
+)";
+
+TEST_F(LuaManagerTest, FrameTimeReachesLuaUnscaledAndRegisteredUpdatesScaled) {
+  struct Case {
+    float timeScale;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1.0f, "update 0.1, registered 0.1"},
+      {0.5f, "update 0.1, registered 0.05"},
+      {0.0f, "update 0, registered 0"},  // no division by a zero time scale
+  };
+  Start(RecordingEntry("function LuaUpdate(dt) calls[#calls + 1] = string.format('update %g', dt) end\n" +
+                       std::string(kRegisteredRecorder)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeScale);
+    engine::Time::SetTimeScale(c.timeScale);
+    lua::DoString(L(), "calls = {}");
+    world.Step(0.1f);
+    // Only the frame's update calls: physics and late frames are recorded too.
+    EXPECT_EQ(Eval("(function() local t = {} for _, c in ipairs(calls) do "
+                   "if c:match('update') or c:match('registered') then t[#t + 1] = c end end return table.concat(t, ', ') end)()"),
+              c.expected);
+  }
+}
+
+TEST_F(LuaManagerTest, FrameFunctionsRunOnlyWhileInitialised) {
+  world.Step(0.1f);
+  world.SetPaused(true);
+  world.SetFocus(false);
+  Start(RecordingEntry());
+  EXPECT_EQ(Calls(), "");
+
+  world.SetPaused(false);
+  world.Time().SetFixedDeltaTime(0.1f);
+  world.Step(0.1f);
+  EXPECT_EQ(Calls(), "pause false, fixed, update 0.10000000149012, late");
+
+  lua::DoString(L(), "calls = {}");
+  manager->SetEnabled(false);  // tears down
+  EXPECT_FALSE(manager->Initialized);
+  world.Step(0.1f);
+  world.SetFocus(true);
+  EXPECT_EQ(Calls(), "destroy");
+}
+
+TEST_F(LuaManagerTest, TickComesOnlyWhenTheAccumulatorIsStrictlyAboveOneSecond) {
+  Start(RecordingEntry());
+  const long expectedTicks[] = {1, 1, 2, 2, 3};  // 1.5, then 1.0 (no tick), 1.5, 1.0, 1.5
+  for (long expected : expectedTicks) {
+    world.Step(0.5f);
+    EXPECT_EQ(manager->LuaEnvironment()->TickCount(), expected);
+  }
+}
+
+TEST_F(LuaManagerTest, FirstFullCollectionAfterTwentyNineRealSeconds) {
+  Start(RecordingEntry());
+  engine::Time::SetTimeScale(0.0f);  // real time counts, not game time
+  for (int frame = 1; frame <= 28; ++frame) world.Step(1.0f);
+  EXPECT_EQ(manager->LuaEnvironment()->FullGcCount(), 0);
+  world.Step(1.0f);
+  EXPECT_EQ(manager->LuaEnvironment()->FullGcCount(), 1);
+  for (int frame = 1; frame <= 29; ++frame) world.Step(1.0f);
+  EXPECT_EQ(manager->LuaEnvironment()->FullGcCount(), 1);
+  world.Step(1.0f);
+  EXPECT_EQ(manager->LuaEnvironment()->FullGcCount(), 2);
+}
+
+TEST_F(LuaManagerTest, UpdateListKeepsDuplicatesAndRemovesOneEntryAtATime) {
+  Start(RecordingEntry(R"(
+    count = 0
+    function counted() count = count + 1 end
+    local m = Host.LuaManager.Instance
+    m:RegisterUpdate(counted)
+    m:RegisterUpdate(counted)
+  )"));
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("count"), "2");
+  lua::DoString(L(), "Host.LuaManager.Instance:UnregisterUpdate(counted)");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("count"), "3");
+  lua::DoString(L(), "Host.LuaManager.Instance:UnregisterUpdate(function() end)");  // no such entry
+  EXPECT_EQ(manager->UpdateCount(), 1u);
+}
+
+TEST_F(LuaManagerTest, ChangesDuringAPassTakeEffectOnTheNextFrame) {
+  Start(RecordingEntry(R"(
+    log = {}
+    local m = Host.LuaManager.Instance
+    function late() log[#log + 1] = "late" end
+    function second() log[#log + 1] = "second" end
+    function first()
+      log[#log + 1] = "first"
+      if not done then
+        done = true
+        m:RegisterUpdate(late)       -- runs from the next frame
+        m:UnregisterUpdate(second)   -- still runs in this pass
+      end
+    end
+    m:RegisterUpdate(first)
+    m:RegisterUpdate(second)
+  )"));
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(log, ' ')"), "first second");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(log, ' ')"), "first second first late");
+}
+
+TEST_F(LuaManagerTest, AnErrorEndsTheFrameStepAndTheNextFrameRunsAgain) {
+  Start(RecordingEntry(R"(
+    failUpdate, failFirst, runs = false, false, {}
+    function LuaUpdate() if failUpdate then error("update failed") end end
+    local m = Host.LuaManager.Instance
+    m:RegisterUpdate(function() runs[#runs + 1] = "a"; if failFirst then error("a failed") end end)
+    m:RegisterUpdate(function() runs[#runs + 1] = "b" end)
+  )"));
+  engine::LogCapture log;
+  lua::DoString(L(), "failUpdate = true");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("#runs"), "0");  // the update pass did not run
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "update failed"));
+
+  lua::DoString(L(), "failUpdate, failFirst = false, true");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(runs)"), "a");  // the rest of the pass is skipped
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "a failed"));
+
+  lua::DoString(L(), "failFirst = false");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(runs)"), "aab");
+}
+
+TEST_F(LuaManagerTest, EntryErrorLeavesTheManagerUninitialised) {
+  Packaged("Application.init", "error('broken entry')");
+  Publish();
+  try {
+    manager->Initialize();
+    FAIL() << "Initialize succeeded";
+  } catch (const lua::Error& error) {
+    EXPECT_NE(error.Message().find("broken entry"), std::string::npos);
+    EXPECT_FALSE(error.Traceback().empty());
+  }
+  EXPECT_FALSE(manager->Initialized);
+  world.Step(0.1f);  // nothing to call, nothing fails
+}
+
+TEST_F(LuaManagerTest, RestartKeepsRegisteredUpdatesAndInitialisesOnALaterFrame) {
+  Start(RecordingEntry(R"(
+    count = (count or 0)
+    Host.LuaManager.Instance:RegisterUpdate(function() counter = (counter or 0) + 1 end)
+  )"));
+  world.Step(0.1f);
+  ASSERT_EQ(manager->UpdateCount(), 1u);
+  manager->Restart();
+  EXPECT_FALSE(manager->Initialized);
+  world.Step(0.1f);  // the restart's delayed step runs after this frame's updates
+  EXPECT_TRUE(manager->Initialized);
+  EXPECT_EQ(Eval("counter"), "nil");
+  // The fresh entry module registered once more; the old entry survives the restart.
+  EXPECT_EQ(manager->UpdateCount(), 2u);
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("counter"), "1");  // the new environment's own function ran once
+}
+
+TEST_F(LuaManagerTest, NewestManagerWins) {
+  engine::Ref<LuaManager> first(manager);
+  engine::SceneObject& second = world.CreateSceneObject("Lua Manager");
+  LuaManager& newer = second.AddComponent<LuaManager>();
+  EXPECT_EQ(LuaManager::Instance.Get(), &newer);
+  world.Step(0.1f);
+  EXPECT_TRUE(engine::IsNull(first));
+  EXPECT_TRUE(second.IsDontDestroyOnLoad());
+}
+
+TEST_F(LuaManagerTest, MemoryIsZeroWithoutEnvironmentAndWholeKilobytesWithOne) {
+  EXPECT_EQ(manager->GetMemory(), 0);
+  Start(RecordingEntry());
+  int memory = manager->GetMemory();
+  EXPECT_GT(memory, 0);
+  EXPECT_EQ(memory % 1024, 0);
+}
+
+std::vector<std::string>* teardownLog = nullptr;
+
+class RecordingDisposable : public DisposableBehaviour {
+ public:
+  void LuaDispose() override {
+    if (teardownLog) teardownLog->push_back("dispose " + Name());
+  }
+};
+
+TEST_F(LuaManagerTest, TeardownLetsGoInAFixedOrder) {
+  std::vector<std::string> log;
+  teardownLog = &log;
+  static bool stepsAdded = false;
+  if (!stepsAdded) {
+    stepsAdded = true;
+    LuaManager::AddTeardownStep(LuaManager::TeardownStage::ClearEventTriggers, [] {
+      if (teardownLog) teardownLog->push_back("event triggers");
+    });
+    LuaManager::AddTeardownStep(LuaManager::TeardownStage::UIDestroy, [] {
+      if (teardownLog) teardownLog->push_back("ui destroy");
+    });
+  }
+  engine::SceneObject& inactive = world.CreateSceneObject("hidden");
+  inactive.AddComponent<RecordingDisposable>().SetName("hidden");
+  inactive.SetActive(false);
+  Start(RecordingEntry("function LuaDestroy() Host.Debug.Log('lua destroy') end"));
+  engine::LogCapture capture;
+  int sink = engine::Log::AddSink([&](engine::LogLevel, std::string_view line) {
+    if (line == "lua destroy") log.push_back("lua destroy");
+  });
+  manager->SetEnabled(false);
+  engine::Log::RemoveSink(sink);
+  teardownLog = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{"ui destroy", "dispose hidden", "event triggers", "lua destroy"}));
+  EXPECT_FALSE(manager->Initialized);
+}
+
+TEST_F(LuaManagerTest, HostCallLuaMethodCachesTheDispatchFunctionPerName) {
+  Start(RecordingEntry(R"(
+    dispatched = {}
+    function HostCallLuaMethod(script, func, argv)
+      dispatched[#dispatched + 1] = "v1 " .. script .. "." .. func .. " " .. tostring(argv[1])
+    end
+  )"));
+  lua_createtable(L(), 1, 0);
+  lua_pushstring(L(), "x");
+  lua_rawseti(L(), -2, 1);
+  lua::Ref argv = lua::Ref::Pop(L());
+  manager->HostCallLuaMethod("Shop", "Buy", argv.Clone());
+  lua::DoString(L(), "function HostCallLuaMethod() dispatched[#dispatched + 1] = 'v2' end");
+  manager->HostCallLuaMethod("Shop", "Buy", argv.Clone());  // cached: still the first function
+  manager->HostCallLuaMethod("Shop", "Sell", argv.Clone());  // a new name reads the global again
+  EXPECT_EQ(Eval("table.concat(dispatched, ', ')"), "v1 Shop.Buy x, v1 Shop.Buy x, v2");
+}
+
+TEST_F(LuaManagerTest, ComponentFactoriesComeFromTheEntryModule) {
+  Start(RecordingEntry());
+  lua::Ref table = manager->CreateLuaComponentByName(&manager->GetSceneObject(), "Shop.View");
+  table.Push(L());
+  lua_getfield(L(), -1, "typeName");
+  EXPECT_STREQ(lua_tostring(L(), -1), "Shop.View");
+  lua_pop(L(), 2);
+}
+
+TEST_F(LuaManagerTest, AudioServiceIsTheLuaTableAndNamesMissingFunctions) {
+  Start(RecordingEntry(R"(
+    played = {}
+    AudioManagerBridge = {
+      PlayMusic = function(self, event) played[#played + 1] = tostring(self == AudioManagerBridge) .. " " .. event end,
+      GetMusicVolume = function() return 0.25 end,
+    }
+  )"));
+  ASSERT_NE(ILuaAudioManager::Instance, nullptr);
+  ILuaAudioManager::Instance->PlayMusic("bgm_main");
+  EXPECT_EQ(Eval("played[1]"), "true bgm_main");
+  EXPECT_FLOAT_EQ(ILuaAudioManager::Instance->GetMusicVolume(), 0.25f);
+  try {
+    ILuaAudioManager::Instance->StopMusic();
+    FAIL() << "a missing function was called";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "no such function StopMusic");
+  }
+}
+
+TEST_F(LuaManagerTest, NoAudioServiceWithoutTheGlobal) {
+  Start(RecordingEntry());
+  EXPECT_EQ(ILuaAudioManager::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace luahost_test
