@@ -1,5 +1,6 @@
 // zerun-host script: a Lua file in a host environment, waited on like a Node.js script.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -47,6 +48,13 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
   }
   std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   RegisterAllLuaExports();
+
+  // Quit ends the script at once, wherever it is called from, as os.exit would.
+  engine::Application::SetQuitHandler([](int exitCode) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+  });
 
   engine::World world;
   BuildBootScene(world);

@@ -1,6 +1,7 @@
 #include "luahost/lua_manager.h"
 
 #include <map>
+#include <stdexcept>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -164,6 +165,9 @@ lua::Ref LuaManager::CreateLuaComponentByType(engine::SceneObject* go, const lua
 }
 
 void LuaManager::HostCallLuaMethod(const std::string& scriptName, const std::string& funcName, lua::Ref argv) {
+  if (!_luaEnvironment || _luaEnvironment->IsDisposed()) {
+    throw std::logic_error("HostCallLuaMethod: LuaManager has no Lua environment; call Initialize first");
+  }
   std::string key = scriptName + funcName;
   auto it = _cacheCallLuaFuncDic.find(key);
   if (it == _cacheCallLuaFuncDic.end()) {

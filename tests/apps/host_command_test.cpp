@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zerun-host with `args`, standard output and error captured apart.
+Outcome RunHost(const std::string& args) {
+  test_support::TempDir dir;
+  std::string errFile = (dir.Path() / "stderr").string();
+  std::string command = std::string(ZERUN_HOST_BINARY) + " " + args + " 2>" + errFile;
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) outcome.out.append(buffer.data(), n);
+  int raw = pclose(pipe);
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream err(errFile);
+  outcome.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return outcome;
+}
+
+class HostScript : public ::testing::Test {
+ protected:
+  std::string Script(const std::string& source) {
+    std::string path = (dir.Path() / ("script" + std::to_string(++count) + ".lua")).string();
+    std::ofstream(path) << source;
+    return path;
+  }
+  test_support::TempDir dir;
+  int count = 0;
+};
+
+TEST_F(HostScript, ExportedTypesAndArgumentsAreThere) {
+  Outcome run = RunHost("script " + Script("print(Host.Crypt.CryptMD5Bytes('abc')) print(#arg, arg[1], ...)") +
+                        " first");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "f2/ba8f84ab5c1bce84a7b441cb1959cfc7093b7f\n1\tfirst\tfirst\n");
+}
+
+TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
+  Outcome run = RunHost("script " + Script(R"(
+    local dir = os.tmpname(); os.remove(dir)
+    Host.FileSystem.DirectoryCreate(dir)
+    local zip = dir .. "/empty.zip"
+    local f = io.open(zip, "wb"); f:write("PK\5\6" .. string.rep("\0", 18)); f:close()
+    local function whenDone() error("callback failed") end
+    Host.FileSystem.Unzip(zip, dir .. "/out", whenDone)
+    print("not reached")
+  )"));
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("callback failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("stack traceback:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in field 'Unzip'"), std::string::npos) << run.err;  // the host call in between
+}
+
+TEST_F(HostScript, QuitEndsTheScriptAtOnceWithItsCode) {
+  Outcome run = RunHost("script " + Script("print('before') Host.Application.Quit(3) print('after')"));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "before\n");
+}
+
+TEST_F(HostScript, SyntaxErrorAndMissingFileFail) {
+  EXPECT_EQ(RunHost("script " + Script("this is not lua")).status, 1);
+  EXPECT_EQ(RunHost("script " + (dir.Path() / "absent.lua").string()).status, 2);
+}
+
+TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
+  test_support::TempDir data;
+  Outcome run = RunHost("run --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("[demo] Application.init loaded"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("quitting"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[demo] LuaDestroy"), std::string::npos) << run.out;
+}
+
+TEST(HostRun, FrameLimitEndsTheRun) {
+  test_support::TempDir data;
+  Outcome run = RunHost("run --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+                        data.Path().string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("quitting"), std::string::npos);
+}
+
+}  // namespace
