@@ -1,0 +1,95 @@
+#include "board/board_lua.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lua/error.h"
+#include "lua/exports.h"
+#include "lua/protected_call.h"
+#include "lua/state.h"
+
+namespace {
+
+class BoardLuaTest : public ::testing::Test {
+ protected:
+  BoardLuaTest() {
+    lua::Exports exports;
+    RegisterBoardLua(exports);
+    lua::InstallHost(L, exports);
+  }
+  // Runs a chunk that returns one value, as text.
+  std::string Run(const std::string& code) {
+    lua::DoString(L, code, "=test", 1);
+    std::size_t size = 0;
+    const char* text = luaL_tolstring(L, -1, &size);
+    std::string result(text, size);
+    lua_pop(L, 2);
+    return result;
+  }
+  std::string ErrorOf(const std::string& code) {
+    try {
+      lua::DoString(L, code, "=test");
+    } catch (const lua::Error& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+  lua::State L;
+};
+
+TEST_F(BoardLuaTest, FinderTakesASequenceAndGivesRecordsWithSequences) {
+  EXPECT_EQ(Run(R"(
+    local patterns = Host.CSElementPatternHelper.FindAllPatternsOnBoardCS(3, 3, {2, 2, 2, 2, 2, 2, 2, 2, 2})
+    local parts = {}
+    for _, p in ipairs(patterns) do
+      assert(#p.XList == #p.YList)
+      parts[#parts + 1] = p.Type .. '/' .. p.Element .. ' x ' .. table.concat(p.XList, ',') .. ' y ' ..
+                          table.concat(p.YList, ',')
+    end
+    return #patterns .. ': ' .. table.concat(parts, '; '))"),
+            "2: 6/2 x 0,1,2,0,0 y 0,0,0,1,2; 7/2 x 1,2,1,2 y 1,1,2,2");
+  EXPECT_EQ(Run("return Host.CSElementPatternHelper.EstimateBoardValueCS(3, 3, {2, 2, 2, 2, 2, 2, 2, 2, 2})"),
+            "10");
+  EXPECT_EQ(Run("return #Host.CSElementPatternHelper.FindAllPatternsOnBoardCS(0, 0, {})"), "0");
+}
+
+TEST_F(BoardLuaTest, FinderErrorsReachLua) {
+  EXPECT_NE(ErrorOf("Host.CSElementPatternHelper.FindAllPatternsOnBoardCS(2, 2, {2, 2, 2})")
+                .find("elements holds 3 entries, a 2 x 2 board needs 4"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf("Host.CSElementPatternHelper.EstimateBoardValueCS(-1, 2, {})").find("is negative"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf("Host.CSElementPatternHelper.EstimateBoardValueCS(2, 1, {2, 'water'})")
+                .find("bad argument #3 to 'EstimateBoardValueCS' (element 2: number expected"),
+            std::string::npos);
+}
+
+TEST_F(BoardLuaTest, BookkeepingTypesWork) {
+  EXPECT_EQ(Run(R"(
+    local badge = Host.BadgeUnitInfo('mail', Host.BadgeState.Activate + Host.BadgeState.JustChecked)
+    return badge.name .. ' ' .. badge.state .. ' ' .. tostring(badge:IsActivate()) .. ' ' ..
+           tostring(badge:IsJustChecked()) .. ' ' .. tostring(badge:IsErrored()))"),
+            "mail 17 true true false");
+  EXPECT_EQ(Run(R"(
+    local board = Host.BoardHelper()
+    board:AddState('idle', 0)
+    board:AddState('again', 0)
+    board:AddState('busy', 4)
+    board:SetState(4)
+    return table.concat(board.stateNames, ',') .. ' ' .. board.states[0] .. ' ' .. board.CurrentState)"),
+            "idle,busy idle busy");
+  EXPECT_NE(ErrorOf("Host.BoardHelper():SetState(9)").find("no state was added for value 9"),
+            std::string::npos);
+  EXPECT_EQ(Run(R"(
+    local fight = Host.FightHelper()
+    assert(#fight.unitList == 0)
+    fight.unitList = {Host.QuestListeningUnitInfo('water', 3, 10, false)}
+    local goal = fight.unitList[1]
+    local badges = Host.BadgeHelper()
+    return #badges.unitList .. ' ' .. goal.name .. ' ' .. goal.current .. '/' .. goal.target .. ' ' ..
+           tostring(goal.isFailed))"),
+            "0 water 3/10 false");
+}
+
+}  // namespace
