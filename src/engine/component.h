@@ -1,6 +1,8 @@
 // Components of scene objects, and Behaviour: the component with an enabled flag and lifecycle hooks.
 #pragma once
 
+#include <string>
+
 #include "engine/object.h"
 #include "engine/scene_object.h"
 #include "engine/task.h"
@@ -9,6 +11,11 @@ namespace engine {
 
 class Component : public Object {
  public:
+  const std::string& Name() const override { return scene_object_ ? scene_object_->Name() : Object::Name(); }
+  void SetName(std::string name) override {
+    scene_object_ ? scene_object_->SetName(std::move(name)) : Object::SetName(std::move(name));
+  }
+
   SceneObject& GetSceneObject() const { return *scene_object_; }
   Transform& GetTransform() const { return scene_object_->GetTransform(); }
   template <class T>

@@ -28,8 +28,9 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  // A component shares the name of its scene object.
+  virtual const std::string& Name() const { return name_; }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
   // Unique for the process, never reused.
   std::uint64_t Id() const { return id_; }
   // Destroy() was asked for; the object is removed at the end of the frame.

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/log.h"
+#include "engine/uncaught_error.h"
 #include "engine/world.h"
 
 namespace engine::detail {
@@ -15,16 +15,6 @@ namespace {
 
 // Frame times arrive as floats and add up in doubles; a wait must not miss its frame by a rounding error.
 constexpr double kTimeTolerance = 1e-6;
-
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
 
 RoutineState& Require(RoutineState* routine) {
   if (!routine) throw std::logic_error("engine::Task: awaited outside a routine or task");
@@ -171,7 +161,7 @@ void RoutineScheduler::Resume(RoutineState& routine) {
       std::string who = routine.owner ? fmt::format("routine of '{}'", routine.owner->GetSceneObject().Name())
                         : routine.owned ? std::string("routine")
                                         : std::string("task");
-      Log::Error(fmt::format("[engine] {} ended by an exception: {}", who, Describe(error)));
+      ReportUncaughtError("[engine] " + who, error);
     }
     End(routine);
   } else if (routine.cancelled) {

@@ -41,7 +41,6 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
   if (!IsAlive()) throw std::logic_error(fmt::format("AddComponent: '{}' is already destroyed", Name()));
   Component& added = *component;
   added.scene_object_ = this;
-  added.SetName(Name());
   components_.push_back(std::move(component));
   world_->OnComponentAdded(added);
 }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/log.h"
+#include "engine/uncaught_error.h"
 
 namespace engine {
 
@@ -29,16 +29,6 @@ std::string TypeName(const Object& object) {
   std::string name = status == 0 && readable ? readable : mangled;
   std::free(readable);
   return name;
-}
-
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
 }
 
 // The objects of a subtree with every object after all of its descendants.
@@ -126,7 +116,6 @@ SceneObject& World::CreateSceneObject(std::string name, SceneObject* parent) {
   SceneObject& created = *object;
   auto transform = std::make_unique<Transform>();
   transform->scene_object_ = &created;
-  transform->SetName(created.Name());
   created.transform_ = transform.get();
   created.components_.push_back(std::move(transform));
   created.world_index_ = objects_.size();
@@ -448,8 +437,9 @@ void World::Call(Behaviour& behaviour, const char* hook, F&& call) {
   try {
     call();
   } catch (...) {
-    Log::Error(fmt::format("[engine] {} of {} on '{}' failed: {}", hook, TypeName(behaviour),
-                           behaviour.GetSceneObject().Name(), CurrentExceptionText()));
+    ReportUncaughtError(fmt::format("[engine] {} of {} on '{}'", hook, TypeName(behaviour),
+                                    behaviour.GetSceneObject().Name()),
+                        std::current_exception());
   }
 }
 
@@ -525,7 +515,7 @@ void World::RunHooks(FramePhase phase) {
     try {
       hook->run();
     } catch (...) {
-      Log::Error(fmt::format("[engine] frame hook {} failed: {}", hook->id, CurrentExceptionText()));
+      ReportUncaughtError(fmt::format("[engine] frame hook {}", hook->id), std::current_exception());
     }
   }
 }
@@ -566,7 +556,7 @@ bool World::HasPendingWork() const {
     try {
       if (probe->ask()) return true;
     } catch (...) {
-      Log::Error(fmt::format("[engine] pending work probe {} failed: {}", probe->id, CurrentExceptionText()));
+      ReportUncaughtError(fmt::format("[engine] pending work probe {}", probe->id), std::current_exception());
     }
   }
   return false;

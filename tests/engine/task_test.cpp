@@ -199,8 +199,8 @@ TEST(Routines, AnEscapingExceptionEndsTheRoutineAndIsLogged) {
   owner.StartRoutine(Steps(steps));
 
   world.Step(0.01f);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "task ended by an exception: kaput"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "routine of 'owner' ended by an exception: broken"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[engine] task failed: kaput"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[engine] routine of 'owner' failed: broken"));
   EXPECT_FALSE(world.IsRoutineAlive(task));
   EXPECT_FALSE(world.IsRoutineAlive(routine));
   world.Step(0.01f);
@@ -215,7 +215,7 @@ TEST(Routines, AnExceptionBeforeTheFirstSuspensionIsLoggedToo) {
     co_return;
   };
   EXPECT_NO_THROW(world.Spawn(throws_at_once()));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "task ended by an exception: at once"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[engine] task failed: at once"));
   EXPECT_FALSE(world.HasPendingWork());
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/uncaught_error.h"
 #include "recorder.h"
 
 namespace {
@@ -74,6 +76,29 @@ TEST(FrameLoop, AFailingHookIsLoggedAndTheOthersRun) {
   world.Step(0.01f);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "hook broke"));
+}
+
+Task<void> FailNextFrame() {
+  co_await engine::NextFrame{};
+  throw std::runtime_error("from a task");
+}
+
+TEST(FrameLoop, FailuresReachTheUncaughtErrorListeners) {
+  engine::LogCapture log;
+  std::vector<std::string> heard;
+  engine::UncaughtErrorListener listener([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      heard.push_back(e.what());
+    }
+  });
+  RecordedWorld w;
+  w.Make("a").onUpdate = [](Recorder&) { throw std::runtime_error("from a hook"); };
+  w.world.AddFrameHook(FramePhase::Late, [] { throw std::runtime_error("from a frame hook"); });
+  w.world.Spawn(FailNextFrame());
+  w.world.Step(0.01f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"from a hook", "from a task", "from a frame hook"}));
 }
 
 TEST(FrameLoop, RefusesBadFrameTimesAndNestedSteps) {
@@ -259,6 +284,17 @@ TEST(Finding, ComponentQueriesOnTheTree) {
   EXPECT_EQ(on.GetComponentInParent<Counter>(), nullptr);
   EXPECT_EQ(inside_on.GetComponent<engine::Transform>()->Parent(), &root.GetTransform());
   EXPECT_EQ(root.GetComponents<engine::Component>().size(), 2u);
+}
+
+TEST(Finding, ComponentsShareTheirObjectsName) {
+  World world;
+  SceneObject& object = world.CreateSceneObject("before");
+  Marker& marker = object.AddComponent<Marker>();
+  object.SetName("Http Client");
+  EXPECT_EQ(marker.Name(), "Http Client");
+  EXPECT_EQ(object.GetTransform().Name(), "Http Client");
+  marker.SetName("Lua Manager");
+  EXPECT_EQ(world.Find("Lua Manager"), &object);
 }
 
 // ---------------------------------------------------------------------------------------------------------
