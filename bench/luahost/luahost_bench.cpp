@@ -1,0 +1,190 @@
+// The Lua host's two hot paths against plain Lua doing the same work: require from the core archive,
+// and a frame of registered update functions.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "lua/exports.h"
+#include "lua/protected_call.h"
+#include "luahost/core_archive_loader.h"
+#include "luahost/lua_environment.h"
+#include "luahost/lua_manager.h"
+#include "luahost/luahost_lua.h"
+#include "publish/publisher.h"
+#include "storage/crypt.h"
+#include "support/ratio_reporter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kModules = 1000;
+constexpr int kUpdates = 1000;
+
+std::string ModuleName(int i) { return "Game.Modules.m" + std::to_string(i); }
+std::string ModuleSource(int i) {
+  return "local M = { id = " + std::to_string(i) + " }\nfunction M.value() return M.id * 2 end\nreturn M\n";
+}
+
+// A packaged assets folder with 1,000 small modules and an empty writable data folder.
+struct Folders {
+  fs::path root = fs::temp_directory_path() / ("zerun-bench-" + std::to_string(::getpid()));
+  Folders() {
+    fs::remove_all(root);
+    for (int i = 0; i < kModules; ++i) {
+      fs::path file = root / "lua" / "Game" / "Modules" / ("m" + std::to_string(i) + ".lua");
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << ModuleSource(i);
+    }
+    publish::WritePackagedAssets(publish::CollectModules(root / "lua"), root / "assets");
+    engine::AppConfig config;
+    config.streamingAssetsPath = root / "assets";
+    config.persistentDataPath = root / "data" / "files";
+    config.settingsPath = root / "data" / "settings" / "settings.db";
+    config.dataPath = root / "data";
+    fs::create_directories(config.persistentDataPath);
+    engine::Application::Configure(config);
+    engine::Log::SetConsole(false);
+  }
+  ~Folders() { fs::remove_all(root); }
+};
+
+Folders& TheFolders() {
+  static Folders folders;
+  return folders;
+}
+
+constexpr const char* kRequireAll = R"(
+  local names = {}
+  for i = 0, 999 do names[#names + 1] = "Game.Modules.m" .. i end
+  function requireAll()
+    local loaded = package.loaded
+    for i = 1, #names do loaded[names[i]] = nil end
+    for i = 1, #names do require(names[i]) end
+  end
+)";
+
+void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
+  TheFolders();
+  luahost::LuaEnvironment env;
+  if (withPersistentLoader) env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
+  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::DataPath());
+  env.DoString(kRequireAll);
+  lua_State* L = env.L();
+  for (auto _ : state) {
+    lua_getglobal(L, "requireAll");
+    lua::ProtectedCall(L, 0, 0);
+  }
+  Zerun::Zerun::OnLuaEnvDestroy();
+  state.SetItemsProcessed(state.iterations() * kModules);
+}
+
+void BM_RequireFromCoreArchive(benchmark::State& state) { RequireThrough(state, false); }
+BENCHMARK(BM_RequireFromCoreArchive)->Unit(benchmark::kMicrosecond);
+
+void BM_RequireThroughHostLoaders(benchmark::State& state) { RequireThrough(state, true); }
+BENCHMARK(BM_RequireThroughHostLoaders)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadBufferFromMemory(benchmark::State& state) {
+  std::vector<std::string> sources;
+  std::vector<std::string> names;
+  for (int i = 0; i < kModules; ++i) {
+    sources.push_back(ModuleSource(i));
+    names.push_back("@" + ModuleName(i));
+  }
+  luahost::LuaEnvironment env;
+  lua_State* L = env.L();
+  for (auto _ : state) {
+    for (int i = 0; i < kModules; ++i) {
+      lua::LoadBuffer(L, sources[i].data(), sources[i].size(), names[i].c_str());
+      lua::ProtectedCall(L, 0, 0);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kModules);
+}
+BENCHMARK(BM_LoadBufferFromMemory)->Unit(benchmark::kMicrosecond);
+
+// An entry module that registers 1,000 distinct update functions and keeps them for the plain loop.
+constexpr const char* kUpdateEntry = R"(
+  function LuaUpdate() end
+  function LuaFixedUpdate() end
+  function LuaLateUpdate() end
+  function LuaDestroy() end
+  function LuaOnApplicationFocus() end
+  function LuaOnApplicationPause() end
+  function CreateLuaComponentByName() end
+  function CreateLuaComponentByType() end
+  acc = 0
+  fns = {}
+  for i = 1, 1000 do
+    local f = function(dt) acc = acc + dt end
+    fns[i] = f
+    Host.LuaManager.Instance:RegisterUpdate(f)
+  end
+  function plainLoop(dt)
+    for i = 1, #fns do fns[i](dt) end
+  end
+)";
+
+struct UpdateWorld {
+  engine::World world;
+  LuaManager* manager;
+  UpdateWorld() {
+    TheFolders();
+    static bool registered = false;
+    if (!registered) {
+      lua::HostExports().Register(&RegisterLuaHostLua);
+      registered = true;
+    }
+    fs::path entry = fs::path(engine::Application::PersistentDataPath()) / "s" /
+                     Crypt::CryptSHA256String("Application.init");
+    fs::create_directories(entry.parent_path());
+    std::string source = kUpdateEntry;
+    engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));
+    std::ofstream(entry, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    world.Time().SetFixedDeltaTime(1.0f);  // no physics steps in a frame of 1/60 s
+    manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
+    manager->dev = true;
+    manager->Initialize();
+    world.Step(1.0f / 60);  // Start and the first tick are behind us
+  }
+};
+
+void BM_FrameWith1000RegisteredUpdates(benchmark::State& state) {
+  UpdateWorld updates;
+  for (auto _ : state) updates.world.Step(1.0f / 60);
+  state.SetItemsProcessed(state.iterations() * kUpdates);
+}
+BENCHMARK(BM_FrameWith1000RegisteredUpdates)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLuaLoopOver1000Functions(benchmark::State& state) {
+  UpdateWorld updates;
+  lua_State* L = updates.manager->LuaEnvironment()->L();
+  for (auto _ : state) {
+    lua_getglobal(L, "plainLoop");
+    lua_pushnumber(L, 1.0 / 60);
+    lua::ProtectedCall(L, 1, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kUpdates);
+}
+BENCHMARK(BM_PlainLuaLoopOver1000Functions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(
+      argc, argv,
+      {{"require 1,000 modules: core archive loader / loadbuffer", "BM_RequireFromCoreArchive",
+        "BM_LoadBufferFromMemory", "reported"},
+       {"require 1,000 modules: host loaders (persistent first) / loadbuffer", "BM_RequireThroughHostLoaders",
+        "BM_LoadBufferFromMemory", "reported"},
+       {"frame with 1,000 registered updates / plain Lua loop", "BM_FrameWith1000RegisteredUpdates",
+        "BM_PlainLuaLoopOver1000Functions", "target <= 1.3"}});
+}

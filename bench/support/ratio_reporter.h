@@ -1,0 +1,38 @@
+// The console report of a benchmark run, then each subject's time as a ratio of its baseline's time,
+// both measured in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench_support {
+
+struct Ratio {
+  std::string label;
+  std::string subject;   // benchmark name
+  std::string baseline;  // benchmark name
+  std::string target;    // how to read the figure, e.g. "target <= 1.3"; may be empty
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+
+  // Seconds per iteration of a benchmark that ran, or a negative number.
+  double Seconds(const std::string& name) const;
+
+ private:
+  std::vector<Ratio> ratios_;
+  std::map<std::string, double> seconds_;
+};
+
+// Runs every registered benchmark with the reporter; returns main's exit status.
+int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios);
+
+}  // namespace bench_support
