@@ -1,5 +1,6 @@
 #include "host/host_exports.h"
 
+#include "board/board_lua.h"
 #include "boot/boot_lua.h"
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
@@ -15,6 +16,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
+  exports.Register(&RegisterBoardLua);
 }
 
 }  // namespace host
