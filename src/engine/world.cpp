@@ -311,6 +311,7 @@ void World::DestroySubtreeNow(SceneObject& root) {
   }
   for (SceneObject* object : doomed) {
     if (!object->IsAlive()) continue;
+    for (const auto& component : object->components_) StopRoutinesStartedByHooks(*component);
     for (const auto& component : object->components_) MarkGone(*component);
     MarkGone(*object);
     graveyard_.push_back(std::move(objects_[object->world_index_]));
@@ -338,6 +339,7 @@ void World::DestroyComponentNow(Component& component) {
       Call(*behaviour, "OnDestroy", [&] { behaviour->OnDestroy(); });
       if (!behaviour->IsAlive()) return;  // its scene object went meanwhile
     }
+    StopRoutinesStartedByHooks(*behaviour);
   }
   auto& components = component.GetSceneObject().components_;
   auto it = std::find_if(components.begin(), components.end(),
@@ -346,6 +348,12 @@ void World::DestroyComponentNow(Component& component) {
   components.erase(it);
   MarkGone(component);
   dirty_ = true;
+}
+
+// OnDisable and OnDestroy may start routines on the dying behaviour; they must not outlive it.
+void World::StopRoutinesStartedByHooks(Component& component) {
+  auto* behaviour = dynamic_cast<Behaviour*>(&component);
+  if (behaviour && behaviour->routine_count_ > 0) routines_.StopOwnedBy(*behaviour);
 }
 
 void World::MarkGone(Object& object) {

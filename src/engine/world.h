@@ -34,7 +34,8 @@ enum class FramePhase {
 //   6. AfterUpdate hooks
 //   7. LateUpdate
 //   8. Late hooks
-//   9. destruction of what Destroy was asked for this frame: OnDisable, then OnDestroy, children first
+//   9. destruction of what Destroy was asked for since the last frame: OnDisable, then OnDestroy, children
+//      first; then Refs to it read null
 // Every pass walks a snapshot of who takes part: what is created during a pass joins the next one, and
 // what is destroyed during it is skipped from then on. FixedUpdate, Update and LateUpdate go to started
 // behaviours that are active and enabled and not being destroyed; pause and focus changes go to every
@@ -42,7 +43,8 @@ enum class FramePhase {
 //
 // Outside the frame loop the lifecycle runs at once: Awake and OnEnable when a component is added to an
 // active object or its object becomes active; OnEnable and OnDisable when it is enabled or disabled, or
-// an ancestor is activated or deactivated. A hook that throws is logged as an error and the rest go on.
+// an ancestor is activated or deactivated. A hook that throws is reported as an uncaught error (logged,
+// and told to the listeners of uncaught_error.h) and the rest go on.
 class World {
  public:
   // Becomes the current world of this thread until destroyed; the one before is current again after.
@@ -134,6 +136,7 @@ class World {
   void DestroyPending();
   void DestroySubtreeNow(SceneObject& root);
   void DestroyComponentNow(Component& component);
+  void StopRoutinesStartedByHooks(Component& component);
   static void MarkGone(Object& object);
   void CheckOwnership(const Object& object, const char* operation) const;
   void Release();

@@ -360,6 +360,29 @@ TEST(Routines, StoppingARoutineMidChildDestroysTheWholeChainOnce) {
   EXPECT_FALSE(parent_alive);
 }
 
+TEST(Routines, RoutinesStartedByDestructionHooksDieWithTheOwner) {
+  enginetest::Timeline timeline;
+  World world;
+  bool from_disable = false, from_destroy = false;
+  int resumes = 0;
+  auto& doomed = world.CreateSceneObject("doomed").AddComponent<enginetest::Recorder>(timeline, "doomed");
+  doomed.onDisable = [&](enginetest::Recorder& self) { self.StartRoutine(Forever(from_disable, resumes)); };
+  doomed.onDestroy = [&](enginetest::Recorder& self) { self.StartRoutine(Forever(from_destroy, resumes)); };
+  auto& single = world.CreateSceneObject("single").AddComponent<enginetest::Recorder>(timeline, "single");
+  bool single_alive = false;
+  single.onDestroy = [&](enginetest::Recorder& self) { self.StartRoutine(Forever(single_alive, resumes)); };
+
+  world.Destroy(doomed.GetSceneObject());
+  world.Destroy(single);
+  world.Step(0.01f);
+  EXPECT_FALSE(from_disable);
+  EXPECT_FALSE(from_destroy);
+  EXPECT_FALSE(single_alive);
+  world.Step(0.01f);
+  EXPECT_EQ(resumes, 0);
+  EXPECT_FALSE(world.HasPendingWork());
+}
+
 TEST(Routines, StopRoutineOnlyStopsTheBehavioursOwn) {
   World world;
   Owner& a = world.CreateSceneObject("a").AddComponent<Owner>();
