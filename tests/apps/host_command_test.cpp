@@ -85,8 +85,9 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   test_support::TempDir data;
   Outcome run = RunHost("run --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("[demo] Application.init loaded"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("quitting"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[demo] a 7x7 board of 4 elements"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("patterns "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] LuaDestroy"), std::string::npos) << run.out;
 }
 
@@ -95,7 +96,7 @@ TEST(HostRun, FrameLimitEndsTheRun) {
   Outcome run = RunHost("run --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
                         data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.find("quitting"), std::string::npos);
+  EXPECT_EQ(run.out.find("final score"), std::string::npos);
 }
 
 }  // namespace

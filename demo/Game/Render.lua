@@ -1,0 +1,29 @@
+-- Prints boards: coloured blocks where the terminal has colours, letters elsewhere.
+local Render = {}
+
+local letters = { [1] = ".", [2] = "E", [3] = "W", [4] = "F", [5] = "A" }
+local colours = { [2] = "33", [3] = "34", [4] = "31", [5] = "32" } -- yellow, blue, red, green
+
+local term = os.getenv("TERM")
+Render.colour = os.getenv("NO_COLOR") == nil and term ~= nil and term ~= "dumb" and os.getenv("ZERUN_PLAIN") == nil
+
+function Render.cell(v, marked)
+  local text = letters[v] or "?"
+  if marked then text = "*" end
+  if Render.colour and colours[v] then return "\27[" .. colours[v] .. "m" .. text .. "\27[0m" end
+  return text
+end
+
+function Render.board(board, group)
+  local marked = {}
+  for _, cell in ipairs(group or {}) do marked[board:index(cell[1], cell[2])] = true end
+  local lines = {}
+  for y = 0, board.height - 1 do
+    local row = {}
+    for x = 0, board.width - 1 do row[#row + 1] = Render.cell(board:get(x, y), marked[board:index(x, y)]) end
+    lines[#lines + 1] = "  " .. table.concat(row, " ")
+  end
+  return table.concat(lines, "\n")
+end
+
+return Render
