@@ -53,6 +53,28 @@ TEST_F(HostScript, ExportedTypesAndArgumentsAreThere) {
   EXPECT_EQ(run.out, "f2/ba8f84ab5c1bce84a7b441cb1959cfc7093b7f\n1\tfirst\tfirst\n");
 }
 
+TEST_F(HostScript, BuildConfigurationAndLuaHostAreExported) {
+  Outcome run = RunHost("script " + Script(R"(
+    local config = Host.GameCoreConfig
+    assert(config.ChannelId == "taptap" and config.ChannelId == config.ChannelTapTap)
+    assert(config.ChannelGoogle == config.ChannelGooglePlay)
+    assert(config.IsTestEnvironment == true and config.GetEnvironmentName == "tolva-official")
+    assert(config.BUNDLE_VERSION_CODE == 13 and config.GetCoreConfigClientVersion == "1.1.2")
+    assert(config.tag == "" and config.UrlJson == "")
+    config.tag = "line-a"
+    assert(config.tag == "line-a")
+    assert(not pcall(function() config.ChannelTapTap = "other" end), "a channel id is read-only")
+    assert(config._testEnvironment == nil, "private values stay private")
+    local manager = Host.LuaManager.Instance
+    assert(manager ~= nil and manager.Initialized == false and manager:GetMemory() == 0)
+    assert(Host.EngineObjectExtension.IsNull(nil))
+    assert(not Host.EngineObjectExtension.IsNull(manager))
+    print("ok")
+  )"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ok\n");
+}
+
 TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
   Outcome run = RunHost("script " + Script(R"(
     local dir = os.tmpname(); os.remove(dir)
