@@ -96,6 +96,9 @@ void RegisterEstimatePair(const std::string& group, const Boards& boards) {
 // The console report, then the ratios of what ran.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text: the figures are meant to be copied into notes.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

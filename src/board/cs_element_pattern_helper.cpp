@@ -85,11 +85,15 @@ class PatternFinder {
     stack_.clear();
     tag_[start] = regionTag_;
     stack_.push_back(start);
+    regionFirst_ = start;
+    regionLast_ = start;
     const std::array<std::int32_t, 4> steps{stride_, -stride_, 1, -1};
     while (!stack_.empty()) {
       const std::int32_t cell = stack_.back();
       stack_.pop_back();
       region_.push_back(cell);
+      regionFirst_ = std::min(regionFirst_, cell);
+      regionLast_ = std::max(regionLast_, cell);
       for (std::int32_t step : steps) {
         const std::int32_t next = cell + step;
         if (tag_[next] == kUnvisited && element_[next] == element) {
@@ -108,7 +112,7 @@ class PatternFinder {
   // priority, yields the patterns in the order that restarting the whole search after each hit would.
   template <class Emit>
   void SearchRegion(std::int32_t element, Emit& emit) {
-    std::sort(region_.begin(), region_.end());
+    OrderRegion();
     patterns_.clear();
     patternCells_.clear();
     Scan(MatchPatternType::Line5);
@@ -119,6 +123,20 @@ class PatternFinder {
     for (const FoundPattern& pattern : patterns_) {
       Attach(pattern);
       emit(pattern.type, element, std::span<std::int32_t>(grown_));
+    }
+  }
+
+  // The region's cells in board order. A compact region is read off the board in one sweep over the
+  // index range it spans; a sprawling one is sorted.
+  void OrderRegion() {
+    const std::size_t span = static_cast<std::size_t>(regionLast_ - regionFirst_) + 1;
+    if (span > 8 * region_.size()) {
+      std::sort(region_.begin(), region_.end());
+      return;
+    }
+    region_.clear();
+    for (std::int32_t cell = regionFirst_; cell <= regionLast_; ++cell) {
+      if (tag_[cell] == regionTag_) region_.push_back(cell);
     }
   }
 
@@ -242,6 +260,8 @@ class PatternFinder {
   std::int32_t stride_ = 0;
   std::int32_t nextTag_ = 1;
   std::int32_t regionTag_ = 0;
+  std::int32_t regionFirst_ = 0;
+  std::int32_t regionLast_ = 0;
   std::vector<std::int32_t> element_;
   std::vector<std::int32_t> tag_;
   std::vector<std::int32_t> stack_;
