@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "lua/callable.h"
 #include "lua/convert.h"
 #include "lua/protected_call.h"
 #include "lua/ref.h"
 #include "lua/stack_guard.h"
+#include "lua/state.h"
 #include "lua/type_error.h"
 
 namespace lua {
@@ -24,6 +26,17 @@ class Function;
 // for the host's callback fields. Two Functions are equal when they refer to the same Lua function.
 // A call goes through ProtectedCall: a Lua error throws lua::Error; a result that is not an R throws
 // TypeError.
+namespace detail {
+// Shared by the copies of one Function. All host code runs on the main thread, so the count needs no
+// atomics, and a Function stays small enough for std::function to hold without allocating.
+struct FunctionBlock {
+  FunctionBlock(lua_State* L, int idx) : ref(L, idx), pointer(lua_topointer(L, idx)) {}
+  Ref ref;
+  const void* pointer;
+  int count = 1;
+};
+}  // namespace detail
+
 template <class R, class... A>
 class Function<R(A...)> {
   static_assert(!std::is_reference_v<R>, "a Lua function returns values, not references");
@@ -32,58 +45,82 @@ class Function<R(A...)> {
   Function() = default;  // empty
   // The value at idx: a function or a value with __call; nil gives an empty Function.
   Function(lua_State* L, int idx) {
-    if (lua_isnoneornil(L, idx)) return;
-    pointer_ = lua_topointer(L, idx);
-    ref_ = std::make_shared<const Ref>(L, idx);
+    if (!lua_isnoneornil(L, idx)) block_ = new detail::FunctionBlock(L, idx);
+  }
+  Function(const Function& other) noexcept : block_(other.block_) {
+    if (block_) ++block_->count;
+  }
+  Function(Function&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  Function& operator=(Function other) noexcept {
+    std::swap(block_, other.block_);
+    return *this;
+  }
+  ~Function() {
+    if (block_ && --block_->count == 0) delete block_;
   }
 
-  explicit operator bool() const { return ref_ != nullptr; }
+  explicit operator bool() const { return block_ != nullptr; }
   bool operator==(const Function& other) const {
-    return pointer_ == other.pointer_ && (!ref_ || ref_->Owner() == other.ref_->Owner());
+    if (!block_ || !other.block_) return block_ == other.block_;
+    return block_->pointer == other.block_->pointer && block_->ref.Owner() == other.block_->ref.Owner();
   }
 
   R operator()(A... args) const {
-    if (!ref_) throw std::bad_function_call();
-    lua_State* L = ref_->LiveState("lua::Function");
+    if (!block_) throw std::bad_function_call();
+    detail::StateData* data = block_->ref.Data();
+    if (!data->alive) throw std::logic_error("lua::Function: the Lua environment is closed");
+    lua_State* L = data->L;
     StackGuard guard(L);
-    int top = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 3))
-      throw std::runtime_error("Lua stack overflow");
-    try {
-      ref_->Push(L);
+    constexpr int kArgs = static_cast<int>(sizeof...(A));
+    if (!lua_checkstack(L, kArgs + 3)) throw std::runtime_error("Lua stack overflow");
+    // The handler first, so nothing has to be moved under the function afterwards. The stack is
+    // addressed from the top, which saves asking for its height on every call.
+    lua_pushcfunction(L, &detail::MessageHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref.Slot());
+    if constexpr ((kPushCannotThrow<A> && ...)) {
       (lua::Push(L, args), ...);
-    } catch (...) {
-      lua_settop(L, top);
-      throw;
+    } else {
+      int top = lua_gettop(L) - 2;
+      try {
+        (lua::Push(L, args), ...);
+      } catch (...) {
+        lua_settop(L, top);
+        throw;
+      }
     }
     if constexpr (std::is_void_v<R>) {
-      ProtectedCall(L, static_cast<int>(sizeof...(A)), 0);
+      detail::CallWithHandler(L, kArgs, 0, -(kArgs + 2));
+      lua_pop(L, 1);
     } else {
-      ProtectedCall(L, static_cast<int>(sizeof...(A)), 1);
+      detail::CallWithHandler(L, kArgs, 1, -(kArgs + 2));
       try {
         R result = Convert<R>::Check(L, -1);
-        lua_settop(L, top);
+        lua_pop(L, 2);
         return result;
       } catch (const TypeError& e) {
-        lua_settop(L, top);
+        lua_pop(L, 2);
         throw TypeError(std::string("result of a Lua function: ") + e.what());
       }
     }
   }
 
   void Push(lua_State* L) const {
-    if (ref_) {
-      ref_->Push(L);
+    if (block_) {
+      block_->ref.Push(L);
     } else {
       lua_pushnil(L);
     }
   }
   // The environment's main thread; null when empty or closed.
-  lua_State* State() const { return ref_ ? ref_->State() : nullptr; }
+  lua_State* State() const { return block_ ? block_->ref.State() : nullptr; }
 
  private:
-  std::shared_ptr<const Ref> ref_;
-  const void* pointer_ = nullptr;
+  // Arguments whose push cannot fail with a C++ exception.
+  template <class T>
+  static constexpr bool kPushCannotThrow =
+      std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
+
+  detail::FunctionBlock* block_ = nullptr;
 };
 
 // The Lua function inside a host callback, or null when it holds something else.

@@ -27,15 +27,23 @@ int MessageHandler(lua_State* L);
 [[noreturn]] void ThrowCallError(lua_State* L, int status);
 }  // namespace detail
 
+namespace detail {
+// The call itself: the message handler at stack index `handler` (absolute or relative), right below the
+// function and its arguments. On failure the handler and the error value are removed before the throw.
+inline void CallWithHandler(lua_State* L, int nargs, int nresults, int handler) {
+  int status = lua_pcall(L, nargs, nresults, handler);
+  if (status != LUA_OK) {
+    lua_remove(L, -2);  // the handler, now right below the error value
+    ThrowCallError(L, status);
+  }
+}
+}  // namespace detail
+
 inline void ProtectedCall(lua_State* L, int nargs, int nresults) {
   int base = lua_gettop(L) - nargs;  // the function's slot; the handler goes there
   lua_pushcfunction(L, &detail::MessageHandler);
   lua_insert(L, base);
-  int status = lua_pcall(L, nargs, nresults, base);
-  if (status != LUA_OK) {
-    lua_remove(L, base);
-    detail::ThrowCallError(L, status);
-  }
+  detail::CallWithHandler(L, nargs, nresults, base);
   if (nresults == 0) {
     lua_pop(L, 1);
   } else {

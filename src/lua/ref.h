@@ -33,6 +33,9 @@ class Ref {
   lua_State* State() const;
   // The main thread, or an exception naming `what` when the environment has closed.
   lua_State* LiveState(const char* what) const;
+  // The registry slot and the environment's data, for callers that push the value themselves.
+  int Slot() const { return ref_; }
+  detail::StateData* Data() const { return state_.get(); }
   // The environment this reference belongs to, for telling environments apart; null for nil made
   // without one. Stays distinct after the environment has closed.
   const void* Owner() const { return state_.get(); }

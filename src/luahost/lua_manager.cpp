@@ -37,7 +37,7 @@ F GlobalFunction(luahost::LuaEnvironment& env, const char* name) {
 
 }  // namespace
 
-LuaManager::LuaManager() { SetName("LuaManager"); }
+LuaManager::LuaManager() = default;
 
 LuaManager::~LuaManager() = default;
 
