@@ -1,0 +1,20 @@
+// A UI text element: a graphic that shows a string.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "engine/graphic.h"
+
+namespace engine {
+
+class Text : public Graphic {
+ public:
+  const std::string& GetText() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace engine

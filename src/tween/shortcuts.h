@@ -1,0 +1,29 @@
+// Ready-made tweens of engine components. Each tween's target is the component, so Tweens::Kill(component)
+// finds it, and it ends without completing when the component is destroyed.
+#pragma once
+
+#include <string>
+
+#include "engine/canvas_group.h"
+#include "engine/graphic.h"
+#include "engine/math.h"
+#include "engine/text.h"
+#include "engine/transform.h"
+#include "tween/tween.h"
+
+namespace tween {
+
+// The local position; with snapping every step lands on whole numbers.
+Tween DoLocalMove(engine::Transform& transform, engine::Vector3 to, float duration, bool snapping = false);
+// The local rotation to these Euler angles (degrees), each angle taking the shorter way round.
+Tween DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration);
+// The local scale.
+Tween DoScale(engine::Transform& transform, engine::Vector3 to, float duration);
+// The group's alpha.
+Tween DoFade(engine::CanvasGroup& group, float to, float duration);
+Tween DoColor(engine::Graphic& graphic, engine::Color to, float duration);
+// Writes `to` over the text's current text (see Tween::SetTextOptions).
+Tween DoText(engine::Text& text, std::string to, float duration, bool richText = true,
+             ScrambleMode scramble = ScrambleMode::None, std::string scrambleChars = {});
+
+}  // namespace tween

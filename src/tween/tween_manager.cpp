@@ -1,0 +1,350 @@
+#include "tween/tween_manager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "engine/log.h"
+
+namespace tween::detail {
+
+namespace {
+
+struct Registration {
+  engine::World* world;
+  Manager* manager;
+  std::weak_ptr<Manager> weak;
+};
+
+// The managers of this thread's worlds.
+thread_local std::vector<Registration> registry;
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+// Passes that are counted in an int; a tween that loops for ever that often just stays on its last.
+constexpr double kMaxPass = 1e9;
+
+}  // namespace
+
+float CheckedSeconds(float seconds, const char* operation, const char* what) {
+  if (!std::isfinite(seconds)) {
+    throw std::invalid_argument(
+        fmt::format("{}: {} {} is not a finite number of seconds", operation, what, seconds));
+  }
+  return std::max(seconds, 0.0f);
+}
+
+Manager::Manager(engine::World& world) : world_(&world) {}
+
+Manager::~Manager() {
+  std::erase_if(registry, [this](const Registration& r) { return r.manager == this; });
+}
+
+std::shared_ptr<Manager> Manager::For(engine::World& world) {
+  for (const Registration& r : registry) {
+    if (r.world != &world) continue;
+    if (auto manager = r.weak.lock()) return manager;
+  }
+  auto manager = std::make_shared<Manager>(world);
+  // The world's frame hook keeps the manager; it goes with the world.
+  world.AddFrameHook(engine::FramePhase::AfterUpdate, [manager] { manager->Step(); });
+  world.AddPendingWorkProbe([weak = std::weak_ptr<Manager>(manager)] {
+    auto alive = weak.lock();
+    return alive && alive->HasPendingWork();
+  });
+  registry.push_back({&world, manager.get(), manager});
+  return manager;
+}
+
+Core& Manager::Create(bool isSequence) {
+  Core* core;
+  if (!free_.empty()) {
+    core = &slots_[free_.back()];
+    free_.pop_back();
+  } else {
+    core = &slots_.emplace_back();
+    core->index = static_cast<std::uint32_t>(slots_.size() - 1);
+  }
+  Core fresh;
+  fresh.index = core->index;
+  fresh.generation = core->generation;
+  fresh.state = State::Live;
+  fresh.isSequence = isSequence;
+  fresh.ease = isSequence ? Ease::Linear : kDefaultEase;
+  fresh.createdFrame = world_->Time().FrameCount();
+  *core = std::move(fresh);
+  roots_.push_back(core);
+  return *core;
+}
+
+Tween Manager::CreateTween(std::unique_ptr<ValueBase> value, float duration) {
+  Core& core = Create(false);
+  core.duration = duration;
+  core.value = std::move(value);
+  return HandleOf(core);
+}
+
+Tween Manager::HandleOf(const Core& core) {
+  return Tween(weak_from_this(), core.index, core.generation);
+}
+
+Sequence Manager::SequenceHandleOf(const Core& core) {
+  return Sequence(weak_from_this(), core.index, core.generation);
+}
+
+Core* Manager::Resolve(std::uint32_t index, std::uint32_t generation) {
+  if (index >= slots_.size()) return nullptr;
+  Core& core = slots_[index];
+  return core.generation == generation && core.state == State::Live ? &core : nullptr;
+}
+
+void Manager::Step() {
+  const engine::FrameClock& clock = world_->Time();
+  const std::int64_t frame = clock.FrameCount();
+  const float scaled = clock.DeltaTime();
+  const float unscaled = clock.UnscaledDeltaTime();
+  stepping_ = true;
+  // Tweens made meanwhile are appended and wait for the next frame anyway.
+  const std::size_t count = roots_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Core* core = roots_[i];
+    if (core->state != State::Live || core->nested || core->paused || core->createdFrame == frame) continue;
+    try {
+      if (core->hasTarget && !core->target) {
+        MarkDead(*core);
+        continue;
+      }
+      core->elapsed += core->ignoreTimeScale ? unscaled : scaled;
+      if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
+    } catch (...) {
+      engine::Log::Error(fmt::format("[tween] a callback of a tween failed and the tween is killed: {}",
+                                     CurrentExceptionText()));
+      MarkDead(*core);
+    }
+  }
+  stepping_ = false;
+  Recycle();
+}
+
+bool Manager::Advance(Core& core, double time) {
+  if (time < core.delay) return false;
+  if (!core.started) Startup(core);
+  const double t = time - core.delay;
+  const double duration = core.duration;
+  int pass = 0;
+  float progress = 1;
+  bool finished = false;
+  if (!(duration > 0)) {
+    pass = core.loops > 0 ? core.loops - 1 : 0;
+    finished = true;
+  } else {
+    const double passes = std::min(std::floor(t / duration), kMaxPass);
+    if (core.loops >= 0 && passes >= core.loops) {
+      pass = core.loops - 1;
+      finished = true;
+    } else {
+      pass = static_cast<int>(passes);
+      progress = static_cast<float>((t - passes * duration) / duration);
+    }
+  }
+  Render(core, pass, progress);
+  return finished;
+}
+
+void Manager::Render(Core& core, int pass, float progress) {
+  const bool backward = core.loopType == LoopType::Yoyo && (pass & 1) != 0;
+  const float p = backward ? 1 - progress : progress;
+  const float eased = core.curve ? core.curve->Evaluate(p) : EvaluateEase(core.ease, p, core.overshoot);
+  if (core.isSequence) {
+    RenderSequence(core, static_cast<double>(eased) * core.duration, pass);
+  } else if (core.value) {
+    core.value->Apply(eased, core.loopType == LoopType::Incremental ? pass : 0);
+  }
+  if (core.onUpdate && core.state == State::Live) core.onUpdate();
+}
+
+// A new pass first finishes the one before in its own direction; a restarting pass then rewinds.
+void Manager::RenderSequence(Core& sequence, double time, int pass) {
+  if (pass != sequence.lastPass) {
+    if (sequence.lastPass >= 0) {
+      const bool wasBackward = sequence.loopType == LoopType::Yoyo && (sequence.lastPass & 1) != 0;
+      RunSequence(sequence, wasBackward ? 0 : sequence.duration);
+      if (sequence.state != State::Live) return;
+      if (sequence.loopType != LoopType::Yoyo) RewindSequence(sequence);
+    }
+    sequence.lastPass = pass;
+  }
+  RunSequence(sequence, time);
+}
+
+// Moves the entries to the sequence's time. Forward, callbacks run once each as they are reached and
+// tweens complete as they are passed; backward, they are re-armed and tweens are moved back.
+void Manager::RunSequence(Core& sequence, double time) {
+  const double from = sequence.lastTime;
+  sequence.lastTime = time;
+  auto& children = sequence.children;
+  if (time >= from) {
+    for (std::size_t i = 0; i < children.size() && sequence.state == State::Live; ++i) {
+      Child& child = children[i];
+      if (child.done || time < child.at) continue;
+      if (!child.tween) {
+        child.done = true;
+        if (child.callback) child.callback();
+        continue;
+      }
+      Core& tween = *child.tween;
+      if (tween.hasTarget && !tween.target) continue;
+      if (Advance(tween, std::min(time - child.at, child.span)) && sequence.state == State::Live &&
+          !child.done) {
+        child.done = true;
+        if (tween.onComplete) tween.onComplete();
+      }
+    }
+    return;
+  }
+  for (std::size_t i = children.size(); i-- > 0 && sequence.state == State::Live;) {
+    Child& child = children[i];
+    if (!child.tween) {
+      if (time < child.at) child.done = false;
+      continue;
+    }
+    Core& tween = *child.tween;
+    if (!tween.started || time >= child.at + child.span) continue;
+    if (tween.hasTarget && !tween.target) continue;
+    child.done = false;
+    const double local = time - child.at;
+    if (local <= tween.delay) {
+      Render(tween, 0, 0);
+    } else {
+      Advance(tween, local);
+    }
+  }
+}
+
+void Manager::RewindSequence(Core& sequence) {
+  auto& children = sequence.children;
+  for (std::size_t i = children.size(); i-- > 0 && sequence.state == State::Live;) {
+    Child& child = children[i];
+    child.done = false;
+    if (child.tween && child.tween->started && !(child.tween->hasTarget && !child.tween->target)) {
+      Render(*child.tween, 0, 0);
+    }
+  }
+  sequence.lastTime = 0;
+}
+
+void Manager::Startup(Core& core) {
+  core.started = true;
+  if (core.value) core.value->Startup();
+}
+
+void Manager::Finish(Core& core) {
+  core.completing = true;
+  // Killed even when the callback throws.
+  struct Dies {
+    Manager& manager;
+    Core& core;
+    ~Dies() { manager.MarkDead(core); }
+  } dies{*this, core};
+  if (core.onComplete) core.onComplete();
+}
+
+void Manager::Kill(Core& core, bool complete) {
+  if (core.state != State::Live || core.nested) return;
+  if (!complete) {
+    MarkDead(core);
+    return;
+  }
+  if (core.completing) return;
+  core.completing = true;
+  struct Dies {
+    Manager& manager;
+    Core& core;
+    ~Dies() { manager.MarkDead(core); }
+  } dies{*this, core};
+  if (!core.started) Startup(core);
+  Render(core, core.loops > 0 ? core.loops - 1 : 0, 1);
+  if (core.state == State::Live && core.onComplete) core.onComplete();
+}
+
+int Manager::KillTarget(std::uint64_t targetId, bool complete) {
+  int killed = 0;
+  const std::size_t count = roots_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Core* core = roots_[i];
+    if (core->state != State::Live || core->nested || !core->hasTarget || core->targetId != targetId)
+      continue;
+    Kill(*core, complete);
+    ++killed;
+  }
+  return killed;
+}
+
+int Manager::KillAll(bool complete) {
+  int killed = 0;
+  const std::size_t count = roots_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Core* core = roots_[i];
+    if (core->state != State::Live || core->nested) continue;
+    Kill(*core, complete);
+    ++killed;
+  }
+  return killed;
+}
+
+int Manager::ActiveCount() const {
+  return static_cast<int>(std::count_if(roots_.begin(), roots_.end(), [](const Core* core) {
+    return core->state == State::Live && !core->nested;
+  }));
+}
+
+bool Manager::HasPendingWork() const {
+  return std::any_of(roots_.begin(), roots_.end(), [](const Core* core) {
+    return core->state == State::Live && !core->nested && !core->paused && core->loops >= 0;
+  });
+}
+
+void Manager::MarkDead(Core& core) {
+  if (core.state != State::Live) return;
+  core.state = State::Dead;
+  ++core.generation;
+  dead_.push_back(&core);
+  for (Child& child : core.children) {
+    if (child.tween) MarkDead(*child.tween);
+  }
+}
+
+// Dead records keep their callbacks until now, so that a tween killed from inside its own callback is
+// never destroyed while that callback runs.
+void Manager::Recycle() {
+  std::erase_if(roots_, [](const Core* core) { return core->state != State::Live || core->nested; });
+  // Dropping a callback may run destructors that kill more tweens.
+  while (!dead_.empty()) {
+    recycling_.swap(dead_);
+    std::erase_if(roots_, [](const Core* core) { return core->state != State::Live; });
+    for (Core* core : recycling_) {
+      core->value.reset();
+      core->onUpdate = nullptr;
+      core->onComplete = nullptr;
+      core->children.clear();
+      core->curve.reset();
+      core->target = nullptr;
+      core->state = State::Free;
+      free_.push_back(core->index);
+    }
+    recycling_.clear();
+  }
+}
+
+}  // namespace tween::detail
