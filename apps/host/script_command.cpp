@@ -33,7 +33,7 @@ void SetArgs(lua_State* L, const std::string& file, const std::vector<std::strin
   lua_rawseti(L, -2, 0);
   for (std::size_t i = 0; i < args.size(); ++i) {
     lua_pushstring(L, args[i].c_str());
-    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    lua_rawseti(L, -2, static_cast<lua_Integer>(i) + 1);
   }
   lua_setglobal(L, "arg");
 }
@@ -64,7 +64,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
 
   // An error that escapes a callback run by the frame loop ends the script, as an uncaught one would.
   std::optional<lua::Error> uncaught;
-  engine::UncaughtErrorListener listener([&](std::exception_ptr error) {
+  engine::UncaughtErrorListener listener([&](const std::exception_ptr& error) {
     try {
       std::rethrow_exception(error);
     } catch (const lua::Error& e) {

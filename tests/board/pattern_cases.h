@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct PatternCase {
   std::vector<Pattern> patterns;
   std::int32_t value;
 };
+
+// Test listings show the case's name, not the bytes of the record.
+inline void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
 
 inline std::vector<PatternCase> PatternCases() {
   using enum MatchPatternType;
