@@ -9,6 +9,7 @@
 #include <string>
 
 #include "storage/crypt.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -92,44 +93,17 @@ void BM_CryptSHA256StringModuleName(benchmark::State& state) {
 }
 BENCHMARK(BM_CryptSHA256StringModuleName);
 
-// Keeps the console output and remembers each benchmark's mean real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* candidate, const char* baseline, double target) {
-  auto c = reporter.times.find(candidate);
-  auto b = reporter.times.find(baseline);
-  if (c == reporter.times.end() || b == reporter.times.end()) return;
-  const double ratio = b->second / c->second;
-  if (target <= 0) {
-    std::printf("%s vs %s: ratio: %.2f (for information)\n", candidate, baseline, ratio);
-    return;
-  }
-  std::printf("%s vs %s: ratio: %.2f (target >= %.2f)%s\n", candidate, baseline, ratio, target,
-              ratio >= target ? "" : "  BELOW TARGET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Speed relative to the baseline of the same run: baseline time over candidate time.
-  PrintRatio(reporter, "BM_CryptBytesInPlace1MiB", "BM_Memcpy1MiB", 0.8);
-  // A new array is zero-filled before it is scrambled into, which a plain copy is spared.
-  PrintRatio(reporter, "BM_CryptBytes1MiB", "BM_CopyToNewArray1MiB", 0);
-  PrintRatio(reporter, "BM_CryptMD5Bytes1MiB", "BM_RawSha1_1MiB", 0.95);
-  benchmark::Shutdown();
-  return 0;
+  using Kind = bench_support::Ratio::Kind;
+  return bench_support::RunWithRatios(
+      argc, argv,
+      {{"scrambling 1 MiB in place / memcpy", "BM_CryptBytesInPlace1MiB", "BM_Memcpy1MiB", "target >= 0.8",
+        Kind::Speed},
+       // A new array is zero-filled before it is scrambled into, which a plain copy is spared.
+       {"scrambling 1 MiB into a new array / copy into a new array", "BM_CryptBytes1MiB", "BM_CopyToNewArray1MiB",
+        "for information", Kind::Speed},
+       {"content digest of 1 MiB / raw SHA-1", "BM_CryptMD5Bytes1MiB", "BM_RawSha1_1MiB", "target >= 0.95",
+        Kind::Speed}});
 }

@@ -19,14 +19,15 @@ double RatioReporter::Seconds(const std::string& name) const {
 
 void RatioReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\nRatios, time of the subject over time of its baseline in this run:\n");
+  std::printf("\nRatios against a baseline measured in this run:\n");
   for (const Ratio& ratio : ratios_) {
     double subject = Seconds(ratio.subject);
     double baseline = Seconds(ratio.baseline);
     if (subject <= 0 || baseline <= 0) continue;
-    std::printf("  %-58s %7.3f  (%s %.3g us, %s %.3g us)%s%s\n", ratio.label.c_str(), subject / baseline,
-                ratio.subject.c_str(), subject * 1e6, ratio.baseline.c_str(), baseline * 1e6,
-                ratio.target.empty() ? "" : "  ", ratio.target.c_str());
+    bool speed = ratio.kind == Ratio::Kind::Speed;
+    std::printf("  %-58s %s %6.3f  (%s %.4g us, %s %.4g us)%s%s\n", ratio.label.c_str(), speed ? "speed" : "time ",
+                speed ? baseline / subject : subject / baseline, ratio.subject.c_str(), subject * 1e6,
+                ratio.baseline.c_str(), baseline * 1e6, ratio.target.empty() ? "" : "  ", ratio.target.c_str());
   }
 }
 

@@ -11,10 +11,15 @@
 namespace bench_support {
 
 struct Ratio {
+  // Time: subject's time over the baseline's (lower is better). Speed: the baseline's time over the
+  // subject's, the subject's speed as a share of the baseline's (higher is better).
+  enum class Kind { Time, Speed };
+
   std::string label;
   std::string subject;   // benchmark name
   std::string baseline;  // benchmark name
   std::string target;    // how to read the figure, e.g. "target <= 1.3"; may be empty
+  Kind kind = Kind::Time;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
