@@ -61,6 +61,11 @@ class Box {
   bool engine_;
 };
 
+// Lua aligns userdata memory only as far as its own types need.
+union LuaAlignment {
+  LUAI_MAXALIGN;
+};
+
 template <class T>
 class ValueBox final : public Box {
  public:
@@ -138,6 +143,7 @@ int BoxEq(lua_State* L);
 
 template <class T, class... A>
 void PushNewValue(lua_State* L, A&&... args) {
+  static_assert(alignof(ValueBox<T>) <= alignof(LuaAlignment), "over-aligned types cannot live in userdata");
   PushMetatable(L, KeyOf<T>(), typeid(T));
   void* memory = lua_newuserdatauv(L, sizeof(ValueBox<T>), 0);
   try {

@@ -31,7 +31,7 @@ class BoundaryTest : public ::testing::Test {
                 })
         .Static("ThrowUnknown", []() { throw 42; })
         .Static("CallBack",
-                [](lua::Function<void()> callback) {
+                [](const lua::Function<void()>& callback) {
                   Counted a;
                   callback();
                 })

@@ -38,8 +38,9 @@ class ConvertTest : public ::testing::Test {
         .Static("Opt", [](std::optional<int> v) { return v; })
         .Static("Enum", [](Flags v) { return v; })
         .Static("Any", [](lua::Ref v) { return v; })
-        .Static("Pair",
-                [](int a, std::optional<std::string> b) { return std::to_string(a) + b.value_or("-"); });
+        .Static("Pair", [](int a, const std::optional<std::string>& b) {
+          return std::to_string(a) + b.value_or("-");
+        });
     lua::InstallHost(state_, exports);
     lua::DoString(
         state_,

@@ -104,7 +104,8 @@ class ExportsTest : public ::testing::Test {
         .Static("Describe", [](const Node* node) { return node ? node->Describe() : std::string("null"); })
         .Static("Special", [](Special& special) { return special.Extra(); })
         .Static("Sides", [](const Shape& shape) { return shape.sides; })
-        .Static("Total", [](std::shared_ptr<Counter> counter) { return counter ? counter->Value() : -1; });
+        .Static("Total",
+                [](const std::shared_ptr<Counter>& counter) { return counter ? counter->Value() : -1; });
     lua::InstallHost(state_, exports_);
   }
 

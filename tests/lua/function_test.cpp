@@ -125,7 +125,7 @@ TEST_F(FunctionTest, StdFunctionCrossesBothWays) {
 TEST_F(FunctionTest, CalledFromInsideACoroutine) {
   // A bound function running in a coroutine calls back into Lua through the main thread.
   lua::Exports exports;
-  exports.StaticClass("Test").Static("Call", [](lua::Function<int(int)> f) { return f(20) + 1; });
+  exports.StaticClass("Test").Static("Call", [](const lua::Function<int(int)>& f) { return f(20) + 1; });
   lua::InstallHost(state_, exports);
   lua::DoString(
       state_,

@@ -188,6 +188,7 @@ TEST(TableTest, ErrorsOfFieldAccess) {
   EXPECT_EQ(lua_gettop(state), 0);
   EXPECT_THROW(lua::Table(state, (lua_pushinteger(state, 1), -1)), lua::TypeError);
   lua_pop(state, 1);
+  EXPECT_THROW(lua::Table().Get<int>("x"), std::logic_error);
 }
 
 TEST(TableTest, CallMethodPassesTheTableFirst) {
