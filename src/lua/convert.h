@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -76,6 +77,17 @@ template <class V>
 void Push(lua_State* L, const V& value) {
   Convert<std::decay_t<V>>::Push(L, value);
 }
+
+// nil, so that table.Set(key, nullptr) clears a field.
+template <>
+struct Convert<std::nullptr_t> {
+  static void Push(lua_State* L, std::nullptr_t) { lua_pushnil(L); }
+  static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx); }
+  static std::nullptr_t Check(lua_State* L, int idx) {
+    if (!Is(L, idx)) throw TypeError(Expected(L, idx, "nil"));
+    return nullptr;
+  }
+};
 
 template <>
 struct Convert<bool> {

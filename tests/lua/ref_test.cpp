@@ -160,6 +160,11 @@ TEST(TableTest, FieldsGoThroughMetatables) {
   EXPECT_EQ(lua::Table::Globals(state).Get<lua::Table>("written").Get<int>("armor"), 2);
   instance.Set(1, "first");
   EXPECT_EQ(lua_gettop(state), 0);
+
+  lua::Table plain = lua::Table::Create(state);
+  plain.Set("k", 1);
+  plain.Set("k", nullptr);
+  EXPECT_FALSE(plain.Has("k"));
 }
 
 TEST(TableTest, ErrorsOfFieldAccess) {
