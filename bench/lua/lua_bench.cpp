@@ -1,13 +1,12 @@
 // Calling 1,000 Lua update functions from the host against a Lua loop calling them, with the ratios.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "lua/binding.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -119,50 +118,18 @@ void BM_UpdatePassLuaFunction1000(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePassLuaFunction1000);
 
-// Keeps the console output and remembers each benchmark's time: the median with repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration && !times.count(run.run_name.function_name)) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-};
-
-// Candidate time over baseline time: how many times slower the candidate is.
-void PrintRatio(const RatioReporter& reporter, const char* candidate, const char* baseline, double target) {
-  auto c = reporter.times.find(candidate);
-  auto b = reporter.times.find(baseline);
-  if (c == reporter.times.end() || b == reporter.times.end()) return;
-  const double ratio = c->second / b->second;
-  if (target <= 0) {
-    std::printf("%s vs %s: time ratio: %.2f (for information)\n", candidate, baseline, ratio);
-    return;
-  }
-  std::printf("%s vs %s: time ratio: %.2f (target <= %.2f)%s\n", candidate, baseline, ratio, target,
-              ratio <= target ? "" : "  ABOVE TARGET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const char* baseline = "BM_LuaLoopCalls1000";
-  PrintRatio(reporter, "BM_BarePcall1000", baseline, 0);
-  PrintRatio(reporter, "BM_HostFunctionCalls1000", baseline, 1.3);
-  PrintRatio(reporter, "BM_HostCallbackCalls1000", baseline, 1.3);
-  PrintRatio(reporter, "BM_UpdatePassLuaFunction1000", baseline, 1.3);
-  PrintRatio(reporter, "BM_UpdatePassStdFunction1000", baseline, 0);
-  benchmark::Shutdown();
-  return 0;
+  const std::string baseline = "BM_LuaLoopCalls1000";
+  return bench_support::RunWithRatios(
+      argc, argv,
+      {{"bare lua_pcall per function / Lua loop", "BM_BarePcall1000", baseline, "for information"},
+       {"lua::Function per function / Lua loop", "BM_HostFunctionCalls1000", baseline, "target <= 1.3"},
+       {"std::function per function / Lua loop", "BM_HostCallbackCalls1000", baseline, "target <= 1.3"},
+       {"update pass over a copied lua::Function list / Lua loop", "BM_UpdatePassLuaFunction1000", baseline,
+        "target <= 1.3"},
+       // Copying a std::function that holds a lua::Function allocates: it is not trivially copyable.
+       {"update pass over a copied std::function list / Lua loop", "BM_UpdatePassStdFunction1000", baseline,
+        "for information"}});
 }
