@@ -35,6 +35,9 @@ std::string CurrentExceptionText() {
 // Passes that are counted in an int; a tween that loops for ever that often just stays on its last.
 constexpr double kMaxPass = 1e9;
 
+// Where Render shows a tween's start, also for one without duration.
+constexpr double kStart = -1;
+
 }  // namespace
 
 float CheckedSeconds(float seconds, const char* operation, const char* what) {
@@ -142,33 +145,36 @@ bool Manager::Advance(Core& core, double time) {
   if (!core.started) Startup(core);
   const double t = time - core.delay;
   const double duration = core.duration;
-  int pass = 0;
-  float progress = 1;
-  bool finished = false;
   if (!(duration > 0)) {
-    pass = core.loops > 0 ? core.loops - 1 : 0;
-    finished = true;
-  } else {
-    const double passes = std::min(std::floor(t / duration), kMaxPass);
-    if (core.loops >= 0 && passes >= core.loops) {
-      pass = core.loops - 1;
-      finished = true;
-    } else {
-      pass = static_cast<int>(passes);
-      progress = static_cast<float>((t - passes * duration) / duration);
-    }
+    Render(core, core.loops > 0 ? core.loops - 1 : 0, 0);
+    return true;
   }
-  Render(core, pass, progress);
-  return finished;
+  const double passes = std::min(std::floor(t / duration), kMaxPass);
+  if (core.loops >= 0 && passes >= core.loops) {
+    Render(core, core.loops - 1, duration);
+    return true;
+  }
+  Render(core, static_cast<int>(passes), t - passes * duration);
+  return false;
 }
 
-void Manager::Render(Core& core, int pass, float progress) {
-  const bool backward = core.loopType == LoopType::Yoyo && (pass & 1) != 0;
-  const float p = backward ? 1 - progress : progress;
-  const float eased = core.curve ? core.curve->Evaluate(p) : EvaluateEase(core.ease, p, core.overshoot);
+void Manager::Render(Core& core, int pass, double local) {
+  const double duration = core.duration;
+  if (core.loopType == LoopType::Yoyo && (pass & 1) != 0) local = duration - local;
+  const double progress = duration > 0 ? std::clamp(local / duration, 0.0, 1.0) : (local < 0 ? 0.0 : 1.0);
   if (core.isSequence) {
-    RenderSequence(core, static_cast<double>(eased) * core.duration, pass);
+    // Seconds on the sequence's own timeline; a linear one uses them as they are, so that entries are
+    // reached on exactly the frame their time comes.
+    double time = local;
+    if (core.curve) {
+      time = core.curve->Evaluate(static_cast<float>(progress)) * duration;
+    } else if (core.ease != Ease::Linear) {
+      time = EvaluateEase(core.ease, static_cast<float>(progress), core.overshoot) * duration;
+    }
+    RenderSequence(core, time, pass);
   } else if (core.value) {
+    const auto p = static_cast<float>(progress);
+    const float eased = core.curve ? core.curve->Evaluate(p) : EvaluateEase(core.ease, p, core.overshoot);
     core.value->Apply(eased, core.loopType == LoopType::Incremental ? pass : 0);
   }
   if (core.onUpdate && core.state == State::Live) core.onUpdate();
@@ -225,7 +231,7 @@ void Manager::RunSequence(Core& sequence, double time) {
     child.done = false;
     const double local = time - child.at;
     if (local <= tween.delay) {
-      Render(tween, 0, 0);
+      Render(tween, 0, kStart);
     } else {
       Advance(tween, local);
     }
@@ -238,7 +244,7 @@ void Manager::RewindSequence(Core& sequence) {
     Child& child = children[i];
     child.done = false;
     if (child.tween && child.tween->started && !(child.tween->hasTarget && !child.tween->target)) {
-      Render(*child.tween, 0, 0);
+      Render(*child.tween, 0, kStart);
     }
   }
   sequence.lastTime = 0;
@@ -274,7 +280,7 @@ void Manager::Kill(Core& core, bool complete) {
     ~Dies() { manager.MarkDead(core); }
   } dies{*this, core};
   if (!core.started) Startup(core);
-  Render(core, core.loops > 0 ? core.loops - 1 : 0, 1);
+  Render(core, core.loops > 0 ? core.loops - 1 : 0, core.duration);
   if (core.state == State::Live && core.onComplete) core.onComplete();
 }
 

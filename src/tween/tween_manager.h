@@ -110,8 +110,9 @@ class Manager : public std::enable_shared_from_this<Manager> {
  private:
   // Moves the tween to `time` (seconds since it was scheduled, delay included); true once it is past its end.
   bool Advance(Core& core, double time);
-  // Shows the tween at progress (0..1, before the ease) of pass `pass`.
-  void Render(Core& core, int pass, float progress);
+  // Shows the tween `local` seconds into pass `pass`; before 0 is its start, and one without duration is
+  // at its end otherwise.
+  void Render(Core& core, int pass, double local);
   void RenderSequence(Core& sequence, double time, int pass);
   void RunSequence(Core& sequence, double time);
   void RewindSequence(Core& sequence);
