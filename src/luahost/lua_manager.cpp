@@ -116,6 +116,21 @@ void LuaManager::Update() {
   }
 }
 
+// Calls every entry of the scratch list; an error ends the pass. Runs inside one protected call, so the
+// frame pays for one error boundary instead of one per entry. Nothing here owns C++ resources across
+// lua_call, whose errors unwind with longjmp; every entry was checked to belong to this environment, so
+// pushing it cannot fail.
+int LuaManager::RunUpdatePass(lua_State* L) {
+  const auto* actions = static_cast<const std::vector<UpdateAction>*>(lua_touserdata(L, 1));
+  const lua_Number dt = lua_tonumber(L, 2);
+  for (const UpdateAction& action : *actions) {
+    action.Push(L);
+    lua_pushnumber(L, dt);
+    lua_call(L, 1, 0);
+  }
+  return 0;
+}
+
 // Walks a copy, so entries registered during the pass run from the next frame on.
 void LuaManager::UpdatePass(float dt) {
   m_tmpUpdateActions.clear();
@@ -124,6 +139,18 @@ void LuaManager::UpdatePass(float dt) {
     std::vector<UpdateAction>& list;
     ~ClearAfterwards() { list.clear(); }
   } clear{m_tmpUpdateActions};
+
+  lua_State* L = _luaEnvironment->L();
+  bool allHere = true;
+  for (const UpdateAction& action : m_tmpUpdateActions) allHere = allHere && action.State() == L;
+  if (allHere) {
+    lua_pushcfunction(L, &LuaManager::RunUpdatePass);
+    lua_pushlightuserdata(L, &m_tmpUpdateActions);
+    lua_pushnumber(L, dt);
+    lua::ProtectedCall(L, 2, 0);
+    return;
+  }
+  // Entries of an environment a restart left behind run one by one, each in its own environment.
   for (const UpdateAction& action : m_tmpUpdateActions) action(dt);
 }
 

@@ -78,6 +78,7 @@ class LuaManager : public engine::Behaviour {
  private:
   void Teardown();
   void UpdatePass(float dt);
+  static int RunUpdatePass(lua_State* L);
   void ReadGlobals();
   void ClearCallables();
 
