@@ -1,9 +1,11 @@
 // The named eases of tweens: how a tween's progress through its duration maps to progress of its value.
 #pragma once
 
+#include <cstdint>
+
 namespace tween {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
   Linear,
   InSine,
   OutSine,

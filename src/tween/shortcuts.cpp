@@ -58,8 +58,8 @@ Tween DoLocalMove(engine::Transform& transform, engine::Vector3 to, float durati
 Tween DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration) {
   const float seconds = detail::CheckedSeconds(duration, "tween::DoLocalRotate", "duration");
   auto manager = detail::Manager::Current();
-  Tween tween = manager->CreateTween(
-      std::make_unique<ShortestRotation>(engine::Ref<engine::Transform>(&transform), eulerAngles), seconds);
+  Tween tween = manager->CreateTween<ShortestRotation>(seconds, engine::Ref<engine::Transform>(&transform),
+                                                       eulerAngles);
   tween.SetTarget(transform);
   return tween;
 }

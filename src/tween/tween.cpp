@@ -51,7 +51,7 @@ Tween& Tween::SetEase(Ease ease, float overshoot) {
 
 Tween& Tween::SetEase(const engine::AnimationCurve& curve) {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->curve = curve;
+  if (Core* core = Resolve(manager)) core->curve = std::make_unique<engine::AnimationCurve>(curve);
   return *this;
 }
 
@@ -99,7 +99,10 @@ Tween& Tween::SetTextOptions(bool richText, ScrambleMode scramble, std::string s
 
 Tween& Tween::OnUpdate(std::function<void()> callback) {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->onUpdate = std::move(callback);
+  if (Core* core = Resolve(manager)) {
+    core->hasOnUpdate = static_cast<bool>(callback);
+    core->onUpdate = std::move(callback);
+  }
   return *this;
 }
 
@@ -162,7 +165,7 @@ Sequence& Sequence::Append(const Tween& tween) {
   if (child->nested) throw std::logic_error("tween::Sequence::Append: the tween already plays in a sequence");
   if (child->started) throw std::logic_error("tween::Sequence::Append: the tween has already started");
   if (child->loops < 0) throw std::invalid_argument("tween::Sequence::Append: the tween loops endlessly");
-  child->nested = true;
+  manager->Nest(*child);
   const double span = child->delay + static_cast<double>(child->duration) * child->loops;
   detail::Child entry;
   entry.tween = child;

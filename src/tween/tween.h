@@ -20,7 +20,7 @@ struct Core;
 
 // How a looping tween starts its next pass: from the start again, back the way it came, or from where the
 // last pass ended (each pass adds the whole change once more; texts restart).
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
 
 // Which characters fill the not yet revealed places of a text tween.
 enum class ScrambleMode { None, All, Uppercase, Lowercase, Numerals, Custom };

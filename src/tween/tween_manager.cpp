@@ -70,6 +70,39 @@ std::shared_ptr<Manager> Manager::For(engine::World& world) {
   return manager;
 }
 
+void Core::Revive(bool sequence, std::int64_t frame) {
+  elapsed = 0;
+  createdFrame = frame;
+  duration = 0;
+  delay = 0;
+  overshoot = kDefaultOvershoot;
+  loops = 1;
+  ease = sequence ? Ease::Linear : kDefaultEase;
+  loopType = LoopType::Restart;
+  state = State::Live;
+  isSequence = sequence;
+  started = false;
+  paused = false;
+  ignoreTimeScale = false;
+  nested = false;
+  hasTarget = false;
+  hasOnUpdate = false;
+  completing = false;
+  fresh = true;
+  targetId = 0;
+  lastTime = 0;
+  lastPass = -1;
+}
+
+void Core::Clear() {
+  DropValue();
+  curve.reset();
+  onUpdate = nullptr;
+  onComplete = nullptr;
+  children.clear();
+  target = nullptr;
+}
+
 Core& Manager::Create(bool isSequence) {
   Core* core;
   if (!free_.empty()) {
@@ -79,23 +112,9 @@ Core& Manager::Create(bool isSequence) {
     core = &slots_.emplace_back();
     core->index = static_cast<std::uint32_t>(slots_.size() - 1);
   }
-  Core fresh;
-  fresh.index = core->index;
-  fresh.generation = core->generation;
-  fresh.state = State::Live;
-  fresh.isSequence = isSequence;
-  fresh.ease = isSequence ? Ease::Linear : kDefaultEase;
-  fresh.createdFrame = world_->Time().FrameCount();
-  *core = std::move(fresh);
+  core->Revive(isSequence, world_->Time().FrameCount());
   roots_.push_back(core);
   return *core;
-}
-
-Tween Manager::CreateTween(std::unique_ptr<ValueBase> value, float duration) {
-  Core& core = Create(false);
-  core.duration = duration;
-  core.value = std::move(value);
-  return HandleOf(core);
 }
 
 Tween Manager::HandleOf(const Core& core) {
@@ -122,13 +141,23 @@ void Manager::Step() {
   const std::size_t count = roots_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Core* core = roots_[i];
-    if (core->state != State::Live || core->nested || core->paused || core->createdFrame == frame) continue;
+    if (core->state != State::Live || core->nested || core->paused) continue;
+    if (core->fresh) {
+      if (core->createdFrame == frame) continue;
+      core->fresh = false;
+    }
     try {
       if (core->hasTarget && !core->target) {
         MarkDead(*core);
         continue;
       }
       core->elapsed += core->ignoreTimeScale ? unscaled : scaled;
+      // Most tweens are inside their first pass.
+      const double local = core->elapsed - core->delay;
+      if (core->started && !core->isSequence && local >= 0 && local < core->duration) {
+        RenderValue(*core, static_cast<float>(local * core->inverseDuration), 0);
+        continue;
+      }
       if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
     } catch (...) {
       engine::Log::Error(fmt::format("[tween] a callback of a tween failed and the tween is killed: {}",
@@ -149,6 +178,10 @@ bool Manager::Advance(Core& core, double time) {
     Render(core, core.loops > 0 ? core.loops - 1 : 0, 0);
     return true;
   }
+  if (t < duration) {
+    Render(core, 0, t);
+    return false;
+  }
   const double passes = std::min(std::floor(t / duration), kMaxPass);
   if (core.loops >= 0 && passes >= core.loops) {
     Render(core, core.loops - 1, duration);
@@ -161,23 +194,31 @@ bool Manager::Advance(Core& core, double time) {
 void Manager::Render(Core& core, int pass, double local) {
   const double duration = core.duration;
   if (core.loopType == LoopType::Yoyo && (pass & 1) != 0) local = duration - local;
-  const double progress = duration > 0 ? std::clamp(local / duration, 0.0, 1.0) : (local < 0 ? 0.0 : 1.0);
-  if (core.isSequence) {
-    // Seconds on the sequence's own timeline; a linear one uses them as they are, so that entries are
-    // reached on exactly the frame their time comes.
-    double time = local;
-    if (core.curve) {
-      time = core.curve->Evaluate(static_cast<float>(progress)) * duration;
-    } else if (core.ease != Ease::Linear) {
-      time = EvaluateEase(core.ease, static_cast<float>(progress), core.overshoot) * duration;
-    }
-    RenderSequence(core, time, pass);
-  } else if (core.value) {
-    const auto p = static_cast<float>(progress);
-    const float eased = core.curve ? core.curve->Evaluate(p) : EvaluateEase(core.ease, p, core.overshoot);
-    core.value->Apply(eased, core.loopType == LoopType::Incremental ? pass : 0);
+  const double progress =
+      duration > 0 ? std::clamp(local * core.inverseDuration, 0.0, 1.0) : (local < 0 ? 0.0 : 1.0);
+  if (!core.isSequence) {
+    RenderValue(core, static_cast<float>(progress), core.loopType == LoopType::Incremental ? pass : 0);
+    return;
   }
-  if (core.onUpdate && core.state == State::Live) core.onUpdate();
+  // Seconds on the sequence's own timeline; a linear one uses them as they are, so that entries are
+  // reached on exactly the frame their time comes.
+  double time = local;
+  if (core.curve) {
+    time = core.curve->Evaluate(static_cast<float>(progress)) * duration;
+  } else if (core.ease != Ease::Linear) {
+    time = EvaluateEase(core.ease, static_cast<float>(progress), core.overshoot) * duration;
+  }
+  RenderSequence(core, time, pass);
+  if (core.hasOnUpdate && core.state == State::Live) core.onUpdate();
+}
+
+inline void Manager::RenderValue(Core& core, float progress, int passes) {
+  if (core.value) {
+    const float eased =
+        core.curve ? core.curve->Evaluate(progress) : EvaluateEase(core.ease, progress, core.overshoot);
+    core.value->Apply(eased, passes);
+  }
+  if (core.hasOnUpdate && core.state == State::Live) core.onUpdate();
 }
 
 // A new pass first finishes the one before in its own direction; a restarting pass then rewinds.
@@ -252,6 +293,8 @@ void Manager::RewindSequence(Core& sequence) {
 
 void Manager::Startup(Core& core) {
   core.started = true;
+  // Fixed from now on: a sequence takes no more entries once it has started.
+  core.inverseDuration = core.duration > 0 ? 1.0 / core.duration : 0.0;
   if (core.value) core.value->Startup();
 }
 
@@ -325,6 +368,7 @@ void Manager::MarkDead(Core& core) {
   if (core.state != State::Live) return;
   core.state = State::Dead;
   ++core.generation;
+  compact_ = true;
   dead_.push_back(&core);
   for (Child& child : core.children) {
     if (child.tween) MarkDead(*child.tween);
@@ -334,18 +378,15 @@ void Manager::MarkDead(Core& core) {
 // Dead records keep their callbacks until now, so that a tween killed from inside its own callback is
 // never destroyed while that callback runs.
 void Manager::Recycle() {
+  if (!compact_) return;
+  compact_ = false;
   std::erase_if(roots_, [](const Core* core) { return core->state != State::Live || core->nested; });
   // Dropping a callback may run destructors that kill more tweens.
   while (!dead_.empty()) {
     recycling_.swap(dead_);
     std::erase_if(roots_, [](const Core* core) { return core->state != State::Live; });
     for (Core* core : recycling_) {
-      core->value.reset();
-      core->onUpdate = nullptr;
-      core->onComplete = nullptr;
-      core->children.clear();
-      core->curve.reset();
-      core->target = nullptr;
+      core->Clear();
       core->state = State::Free;
       free_.push_back(core->index);
     }

@@ -2,13 +2,14 @@
 // use outside src/tween.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation_curve.h"
@@ -46,35 +47,69 @@ struct Child {
   bool done = false;  // the callback ran, or the tween reached its end
 };
 
-struct Core {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 1;
+// A pooled tween. What a frame reads comes first: the fields in one cache line, the value, when it is small
+// enough, in the next.
+struct alignas(64) Core {
+  Core() = default;
+  ~Core() { DropValue(); }
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  ValueBase* value = nullptr;                     // in valueStorage or heapValue
+  std::unique_ptr<engine::AnimationCurve> curve;  // replaces the ease when set
+  double elapsed = 0;  // stepped seconds since it was first stepped, delay included
+  double inverseDuration = 0;
+  float duration = 0;
+  float delay = 0;
+  float overshoot = kDefaultOvershoot;
+  int loops = 1;  // -1: endless
+  Ease ease = kDefaultEase;
+  LoopType loopType = LoopType::Restart;
   State state = State::Free;
   bool isSequence = false;
   bool started = false;  // the getter was read; a sequence has begun
   bool paused = false;
   bool ignoreTimeScale = false;
-  bool nested = false;      // plays inside a sequence
-  bool completing = false;  // its end is being applied: no second completion from its own callbacks
+  bool nested = false;  // plays inside a sequence
   bool hasTarget = false;
-  LoopType loopType = LoopType::Restart;
-  Ease ease = kDefaultEase;
-  float overshoot = kDefaultOvershoot;
-  int loops = 1;  // -1: endless
-  float duration = 0;
-  float delay = 0;
-  double elapsed = 0;  // stepped seconds since it was first stepped, delay included
-  std::int64_t createdFrame = 0;
+  bool hasOnUpdate = false;
+  bool completing = false;  // its end is being applied: no second completion from its own callbacks
+  bool fresh = true;        // not stepped yet: see createdFrame
+
+  alignas(16) std::byte valueStorage[96];
+  std::unique_ptr<ValueBase> heapValue;
+
+  std::uint32_t index = 0;
+  std::uint32_t generation = 1;
+  std::int64_t createdFrame = 0;  // it first moves on a later frame
   engine::Ref<engine::Object> target;
   std::uint64_t targetId = 0;
-  std::optional<engine::AnimationCurve> curve;
-  std::unique_ptr<ValueBase> value;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
   // Sequences only.
   std::vector<Child> children;
   double lastTime = 0;
   int lastPass = -1;
+
+  template <class V, class... Args>
+  void EmplaceValue(Args&&... args) {
+    DropValue();
+    if constexpr (sizeof(V) <= sizeof(valueStorage) && alignof(V) <= 16) {
+      value = ::new (static_cast<void*>(valueStorage)) V(std::forward<Args>(args)...);
+    } else {
+      heapValue = std::make_unique<V>(std::forward<Args>(args)...);
+      value = heapValue.get();
+    }
+  }
+  void DropValue() {
+    if (value && !heapValue) value->~ValueBase();
+    heapValue.reset();
+    value = nullptr;
+  }
+  // Back to a fresh live tween, keeping its place and generation.
+  void Revive(bool sequence, std::int64_t frame);
+  // Lets go of everything it holds.
+  void Clear();
 };
 
 class Manager : public std::enable_shared_from_this<Manager> {
@@ -89,8 +124,14 @@ class Manager : public std::enable_shared_from_this<Manager> {
   static std::shared_ptr<Manager> Current() { return For(engine::World::Current()); }
 
   Core& Create(bool isSequence);
-  // A tween of this value over this many seconds, ready to be set up through its handle.
-  Tween CreateTween(std::unique_ptr<ValueBase> value, float duration);
+  // A tween of a value of type V over this many seconds, ready to be set up through its handle.
+  template <class V, class... Args>
+  Tween CreateTween(float duration, Args&&... args) {
+    Core& core = Create(false);
+    core.duration = duration;
+    core.EmplaceValue<V>(std::forward<Args>(args)...);
+    return HandleOf(core);
+  }
   Tween HandleOf(const Core& core);
   Sequence SequenceHandleOf(const Core& core);
   Core* Resolve(std::uint32_t index, std::uint32_t generation);
@@ -104,6 +145,12 @@ class Manager : public std::enable_shared_from_this<Manager> {
   // Playing tweens that will end by themselves.
   bool HasPendingWork() const;
 
+  // The tween now plays inside a sequence and leaves the top level.
+  void Nest(Core& core) {
+    core.nested = true;
+    compact_ = true;
+  }
+
   std::minstd_rand& Random() { return random_; }
   engine::World& World() const { return *world_; }
 
@@ -113,6 +160,7 @@ class Manager : public std::enable_shared_from_this<Manager> {
   // Shows the tween `local` seconds into pass `pass`; before 0 is its start, and one without duration is
   // at its end otherwise.
   void Render(Core& core, int pass, double local);
+  void RenderValue(Core& core, float progress, int passes);
   void RenderSequence(Core& sequence, double time, int pass);
   void RunSequence(Core& sequence, double time);
   void RewindSequence(Core& sequence);
@@ -128,6 +176,7 @@ class Manager : public std::enable_shared_from_this<Manager> {
   std::vector<Core*> dead_;   // recycled at the end of a step, when nothing walks the lists
   std::vector<Core*> recycling_;
   bool stepping_ = false;
+  bool compact_ = false;  // roots_ holds tweens that died or went into a sequence
   std::minstd_rand random_{0x5eed};
 };
 

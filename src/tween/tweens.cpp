@@ -60,7 +60,7 @@ template <class T>
 class PropertyValue final : public detail::ValueBase {
  public:
   PropertyValue(Getter<T> getter, Setter<T> setter, T end)
-      : getter_(std::move(getter)), setter_(std::move(setter)), end_(end) {}
+      : end_(end), setter_(std::move(setter)), getter_(std::move(getter)) {}
 
   void Startup() override {
     start_ = getter_();
@@ -76,11 +76,12 @@ class PropertyValue final : public detail::ValueBase {
   }
 
  private:
-  Getter<T> getter_;
-  Setter<T> setter_;
-  T end_;
+  // What every step reads first.
   T start_{};
   T change_{};
+  T end_;
+  Setter<T> setter_;
+  Getter<T> getter_;
 };
 
 class TextValue final : public detail::ValueBase {
@@ -137,8 +138,7 @@ Tween Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Se
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   auto manager = Manager::Current();
-  return manager->CreateTween(std::make_unique<PropertyValue<T>>(std::move(getter), std::move(setter), end),
-                              seconds);
+  return manager->CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
 }
 
 template Tween Tweens::To<float>(Getter<float>, Setter<float>, float, float);
@@ -154,9 +154,8 @@ Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::st
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   auto manager = Manager::Current();
-  return manager->CreateTween(
-      std::make_unique<TextValue>(std::move(getter), std::move(setter), std::move(end), manager->Random()),
-      seconds);
+  return manager->CreateTween<TextValue>(seconds, std::move(getter), std::move(setter), std::move(end),
+                                         manager->Random());
 }
 
 Tween Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
@@ -166,8 +165,7 @@ Tween Tweens::Virtual(float from, float to, float duration, std::function<void(f
   Setter<float> setter = [callback = std::move(onVirtualUpdate)](const float& value) {
     if (callback) callback(value);
   };
-  return manager->CreateTween(
-      std::make_unique<PropertyValue<float>>(std::move(getter), std::move(setter), to), seconds);
+  return manager->CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
 }
 
 Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
