@@ -100,15 +100,25 @@ Tween& Tween::SetTextOptions(bool richText, ScrambleMode scramble, std::string s
 Tween& Tween::OnUpdate(std::function<void()> callback) {
   std::shared_ptr<Manager> manager;
   if (Core* core = Resolve(manager)) {
-    core->hasOnUpdate = static_cast<bool>(callback);
-    core->onUpdate = std::move(callback);
+    if (core->updateDepth > 0) {
+      core->nextOnUpdate = std::move(callback);
+    } else {
+      core->hasOnUpdate = static_cast<bool>(callback);
+      core->onUpdate = std::move(callback);
+    }
   }
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->onComplete = std::move(callback);
+  if (Core* core = Resolve(manager)) {
+    if (core->completeDepth > 0) {
+      core->nextOnComplete = std::move(callback);
+    } else {
+      core->onComplete = std::move(callback);
+    }
+  }
   return *this;
 }
 

@@ -89,6 +89,8 @@ void Core::Revive(bool sequence, std::int64_t frame) {
   hasOnUpdate = false;
   completing = false;
   fresh = true;
+  updateDepth = 0;
+  completeDepth = 0;
   targetId = 0;
   lastTime = 0;
   lastPass = -1;
@@ -99,6 +101,8 @@ void Core::Clear() {
   curve.reset();
   onUpdate = nullptr;
   onComplete = nullptr;
+  nextOnUpdate.reset();
+  nextOnComplete.reset();
   children.clear();
   target = nullptr;
 }
@@ -209,7 +213,7 @@ void Manager::Render(Core& core, int pass, double local) {
     time = EvaluateEase(core.ease, static_cast<float>(progress), core.overshoot) * duration;
   }
   RenderSequence(core, time, pass);
-  if (core.hasOnUpdate && core.state == State::Live) core.onUpdate();
+  if (core.hasOnUpdate && core.state == State::Live) CallOnUpdate(core);
 }
 
 inline void Manager::RenderValue(Core& core, float progress, int passes) {
@@ -218,7 +222,7 @@ inline void Manager::RenderValue(Core& core, float progress, int passes) {
         core.curve ? core.curve->Evaluate(progress) : EvaluateEase(core.ease, progress, core.overshoot);
     core.value->Apply(eased, passes);
   }
-  if (core.hasOnUpdate && core.state == State::Live) core.onUpdate();
+  if (core.hasOnUpdate && core.state == State::Live) CallOnUpdate(core);
 }
 
 // A new pass first finishes the one before in its own direction; a restarting pass then rewinds.
@@ -255,7 +259,7 @@ void Manager::RunSequence(Core& sequence, double time) {
       if (Advance(tween, std::min(time - child.at, child.span)) && sequence.state == State::Live &&
           !child.done) {
         child.done = true;
-        if (tween.onComplete) tween.onComplete();
+        CallOnComplete(tween);
       }
     }
     return;
@@ -298,6 +302,35 @@ void Manager::Startup(Core& core) {
   if (core.value) core.value->Startup();
 }
 
+// A callback that replaces itself must not be destroyed while it runs: the new one takes over after.
+void Manager::CallOnUpdate(Core& core) {
+  struct Depth {
+    Core& core;
+    ~Depth() {
+      if (--core.updateDepth > 0 || !core.nextOnUpdate) return;
+      core.onUpdate = std::move(*core.nextOnUpdate);
+      core.nextOnUpdate.reset();
+      core.hasOnUpdate = static_cast<bool>(core.onUpdate);
+    }
+  } depth{core};
+  ++core.updateDepth;
+  core.onUpdate();
+}
+
+void Manager::CallOnComplete(Core& core) {
+  if (!core.onComplete) return;
+  struct Depth {
+    Core& core;
+    ~Depth() {
+      if (--core.completeDepth > 0 || !core.nextOnComplete) return;
+      core.onComplete = std::move(*core.nextOnComplete);
+      core.nextOnComplete.reset();
+    }
+  } depth{core};
+  ++core.completeDepth;
+  core.onComplete();
+}
+
 void Manager::Finish(Core& core) {
   core.completing = true;
   // Killed even when the callback throws.
@@ -306,7 +339,7 @@ void Manager::Finish(Core& core) {
     Core& core;
     ~Dies() { manager.MarkDead(core); }
   } dies{*this, core};
-  if (core.onComplete) core.onComplete();
+  CallOnComplete(core);
 }
 
 void Manager::Kill(Core& core, bool complete) {
@@ -324,7 +357,7 @@ void Manager::Kill(Core& core, bool complete) {
   } dies{*this, core};
   if (!core.started) Startup(core);
   Render(core, core.loops > 0 ? core.loops - 1 : 0, core.duration);
-  if (core.state == State::Live && core.onComplete) core.onComplete();
+  if (core.state == State::Live) CallOnComplete(core);
 }
 
 int Manager::KillTarget(std::uint64_t targetId, bool complete) {

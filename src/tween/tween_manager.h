@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -75,6 +76,9 @@ struct alignas(64) Core {
   bool hasOnUpdate = false;
   bool completing = false;  // its end is being applied: no second completion from its own callbacks
   bool fresh = true;        // not stepped yet: see createdFrame
+  // How deep its own OnUpdate and OnComplete are running; a callback replaced meanwhile waits in next*.
+  std::uint8_t updateDepth = 0;
+  std::uint8_t completeDepth = 0;
 
   alignas(16) std::byte valueStorage[96];
   std::unique_ptr<ValueBase> heapValue;
@@ -86,6 +90,8 @@ struct alignas(64) Core {
   std::uint64_t targetId = 0;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
+  std::optional<std::function<void()>> nextOnUpdate;
+  std::optional<std::function<void()>> nextOnComplete;
   // Sequences only.
   std::vector<Child> children;
   double lastTime = 0;
@@ -165,6 +171,8 @@ class Manager : public std::enable_shared_from_this<Manager> {
   void RunSequence(Core& sequence, double time);
   void RewindSequence(Core& sequence);
   void Startup(Core& core);
+  void CallOnUpdate(Core& core);
+  void CallOnComplete(Core& core);
   void Finish(Core& core);
   void MarkDead(Core& core);
   void Recycle();

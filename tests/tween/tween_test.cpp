@@ -342,6 +342,36 @@ TEST_F(TweenTest, ATweenMayKillOrCompleteItselfFromItsOwnCallbacks) {
   }
 }
 
+TEST_F(TweenTest, ACallbackMayReplaceItselfAndTheNewOneRunsFromTheNextCall) {
+  float value = 0;
+  std::vector<std::string> calls;
+  Tween tween;
+  // The long capture lives on the heap: replacing the callback while it ran would free it under its feet.
+  tween = Linear(value, 1, 0.5f).OnUpdate([&, name = std::string(64, 'a')] {
+    tween.OnUpdate([&] { calls.push_back("second"); });
+    calls.push_back(name.substr(0, 5));
+  });
+  tween.OnComplete([&, name = std::string(64, 'c')] {
+    tween.OnComplete(nullptr);
+    tween.OnUpdate(nullptr);
+    calls.push_back(name.substr(0, 4));
+  });
+  Run(0.5f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"aaaaa", "second", "second", "second", "cccc"}));
+
+  // In a looping sequence an entry's replaced completion is the one of the next pass.
+  calls.clear();
+  float inner = 0;
+  Tween entry = Linear(inner, 1, 0.25f);
+  entry.OnComplete([&, name = std::string(64, 'x')] {
+    entry.OnComplete([&] { calls.push_back("later passes"); });
+    calls.push_back(name.substr(0, 1));
+  });
+  Tweens::CreateSequence().Append(entry).SetLoops(3);
+  Run(0.75f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"x", "later passes", "later passes"}));
+}
+
 TEST_F(TweenTest, CallbacksMayMakeAndKillOtherTweens) {
   float first = 0, second = 0, made = 0;
   Tween later;
