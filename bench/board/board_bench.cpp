@@ -4,13 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/cs_element_pattern_helper.h"
 #include "reference_finder.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -93,75 +93,43 @@ void RegisterEstimatePair(const std::string& group, const Boards& boards) {
   })->Unit(benchmark::kMicrosecond);
 }
 
-// The console report, then the ratios of what ran.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  // Plain text: the figures are meant to be copied into notes.
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      microseconds_[run.benchmark_name()] = seconds * 1e6;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nSpeed-up of the host's finder over the reference, same run:\n");
-    for (const auto& [name, reference] : microseconds_) {
-      const std::string suffix = "/reference";
-      if (name.size() < suffix.size() ||
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        continue;
-      }
-      const std::string group = name.substr(0, name.size() - suffix.size());
-      const auto host = microseconds_.find(group + "/host");
-      if (host == microseconds_.end()) continue;
-      std::printf("  %-32s reference %12.2f us  host %10.2f us  %8.1fx\n", group.c_str(), reference,
-                  host->second, reference / host->second);
-    }
-    std::printf("\nHost's finder on one-element boards (time per cell, growth against 50 x 50):\n");
-    const auto base = microseconds_.find("Find/one element 50x50/host");
-    for (int size : {50, 100, 150, 200}) {
-      const auto found = microseconds_.find("Find/one element " + std::to_string(size) + "x" +
+// How the host's finder grows on one-element boards: time per cell, and against 50 x 50.
+void PrintGrowth(const bench_support::RatioReporter& reporter) {
+  std::printf("\nHost's finder on one-element boards (time per cell, growth against 50 x 50):\n");
+  const double base = reporter.Seconds("Find/one element 50x50/host");
+  for (int size : {50, 100, 150, 200}) {
+    const double seconds = reporter.Seconds("Find/one element " + std::to_string(size) + "x" +
                                             std::to_string(size) + "/host");
-      if (found == microseconds_.end()) continue;
-      const double cells = static_cast<double>(size) * size;
-      std::printf("  %3dx%-3d %10.1f us  %6.1f ns/cell", size, size, found->second,
-                  found->second * 1e3 / cells);
-      if (base != microseconds_.end()) {
-        std::printf("  time x%.1f for area x%.0f", found->second / base->second, cells / 2500.0);
-      }
-      std::printf("\n");
-    }
+    if (seconds <= 0) continue;
+    const double cells = static_cast<double>(size) * size;
+    std::printf("  %3dx%-3d %10.1f us  %6.1f ns/cell", size, size, seconds * 1e6, seconds * 1e9 / cells);
+    if (base > 0) std::printf("  time x%.1f for area x%.0f", seconds / base, cells / 2500.0);
+    std::printf("\n");
   }
-
- private:
-  std::map<std::string, double> microseconds_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegisterPair("Find/9x9, 4 kinds", RandomBoards(9, 9, 4, 9));
-  RegisterEstimatePair("Estimate/9x9, 4 kinds", RandomBoards(9, 9, 4, 9));
-  RegisterPair("Find/16x16, 3 kinds", RandomBoards(16, 16, 3, 16));
+  const char* pairs[] = {"Find/9x9, 4 kinds", "Estimate/9x9, 4 kinds", "Find/16x16, 3 kinds",
+                         "Find/one element 20x20", "Find/one element 50x50"};
+  RegisterPair(pairs[0], RandomBoards(9, 9, 4, 9));
+  RegisterEstimatePair(pairs[1], RandomBoards(9, 9, 4, 9));
+  RegisterPair(pairs[2], RandomBoards(16, 16, 3, 16));
   // The reference's recursive fill and whole-board sets make large one-element boards impractical for it:
-  // it runs on the smallest one only.
-  RegisterPair("Find/one element 20x20", OneElement(20));
-  RegisterPair("Find/one element 50x50", OneElement(50));
+  // it runs on the smallest ones only.
+  RegisterPair(pairs[3], OneElement(20));
+  RegisterPair(pairs[4], OneElement(50));
   for (int size : {100, 150, 200}) {
     RegisterHostOnly("Find/one element " + std::to_string(size) + "x" + std::to_string(size),
                      OneElement(size));
   }
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  std::vector<bench_support::Ratio> ratios;
+  for (const char* group : pairs) {
+    std::string name = group;
+    ratios.push_back({"speed-up of the host's finder: " + name, name + "/host", name + "/reference",
+                      name == pairs[0] ? "target >= 20" : "reported", bench_support::Ratio::Kind::Speed});
+  }
+  return bench_support::RunWithRatios(argc, argv, std::move(ratios), &PrintGrowth);
 }

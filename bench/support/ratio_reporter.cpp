@@ -29,12 +29,13 @@ void RatioReporter::Finalize() {
                 speed ? baseline / subject : subject / baseline, ratio.subject.c_str(), subject * 1e6,
                 ratio.baseline.c_str(), baseline * 1e6, ratio.target.empty() ? "" : "  ", ratio.target.c_str());
   }
+  if (epilogue_) epilogue_(*this);
 }
 
-int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, RatioReporter::Epilogue epilogue) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::move(ratios));
+  RatioReporter reporter(std::move(ratios), std::move(epilogue));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,11 @@ struct Ratio {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+  // Runs after the ratios: further figures drawn from the same run.
+  using Epilogue = std::function<void(const RatioReporter&)>;
+
+  RatioReporter(std::vector<Ratio> ratios, Epilogue epilogue)
+      : ratios_(std::move(ratios)), epilogue_(std::move(epilogue)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -34,10 +39,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::vector<Ratio> ratios_;
+  Epilogue epilogue_;
   std::map<std::string, double> seconds_;
 };
 
 // Runs every registered benchmark with the reporter; returns main's exit status.
-int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios);
+int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, RatioReporter::Epilogue epilogue = {});
 
 }  // namespace bench_support
