@@ -27,6 +27,7 @@ void BM_PlainLoop10kValues(benchmark::State& state) {
     float start, change, elapsed, duration;
   };
   std::vector<Running> running;
+  running.reserve(kTweens);
   std::vector<float> values(kTweens);
   for (int i = 0; i < kTweens; ++i) running.push_back({static_cast<float>(i), 100, 0, kDuration});
   for (auto _ : state) {

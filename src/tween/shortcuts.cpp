@@ -99,14 +99,14 @@ Tween DoColor(engine::Graphic& graphic, engine::Color to, float duration) {
 }
 
 Tween DoText(engine::Text& text, std::string to, float duration, bool richText, ScrambleMode scramble,
-             std::string scrambleChars) {
+             const std::string& scrambleChars) {
   engine::Ref<engine::Text> ref(&text);
   Tween tween = Tweens::To([ref] { return ref ? ref->GetText() : std::string(); },
                            [ref](const std::string& shown) {
                              if (engine::Text* t = ref.Get()) t->SetText(shown);
                            },
                            std::move(to), duration);
-  tween.SetTextOptions(richText, scramble, std::move(scrambleChars)).SetTarget(text);
+  tween.SetTextOptions(richText, scramble, scrambleChars).SetTarget(text);
   return tween;
 }
 

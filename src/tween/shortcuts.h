@@ -24,6 +24,6 @@ Tween DoFade(engine::CanvasGroup& group, float to, float duration);
 Tween DoColor(engine::Graphic& graphic, engine::Color to, float duration);
 // Writes `to` over the text's current text (see Tween::SetTextOptions).
 Tween DoText(engine::Text& text, std::string to, float duration, bool richText = true,
-             ScrambleMode scramble = ScrambleMode::None, std::string scrambleChars = {});
+             ScrambleMode scramble = ScrambleMode::None, const std::string& scrambleChars = {});
 
 }  // namespace tween

@@ -90,10 +90,10 @@ Tween& Tween::SetTarget(const engine::Object& target) {
   return *this;
 }
 
-Tween& Tween::SetTextOptions(bool richText, ScrambleMode scramble, std::string scrambleChars) {
+Tween& Tween::SetTextOptions(bool richText, ScrambleMode scramble, const std::string& scrambleChars) {
   std::shared_ptr<Manager> manager;
   Core* core = Resolve(manager);
-  if (core && core->value) core->value->SetTextOptions(richText, scramble, std::move(scrambleChars));
+  if (core && core->value) core->value->SetTextOptions(richText, scramble, scrambleChars);
   return *this;
 }
 

@@ -55,7 +55,7 @@ class Tween {
   // For tweens of text; nothing for other tweens. With rich text on, markup tags are revealed whole and
   // take no time; Custom scrambles with the characters of scrambleChars (none there: no scrambling).
   Tween& SetTextOptions(bool richText, ScrambleMode scramble = ScrambleMode::None,
-                        std::string scrambleChars = {});
+                        const std::string& scrambleChars = {});
 
   // After every step that moved the tween, including its last one.
   Tween& OnUpdate(std::function<void()> callback);

@@ -28,7 +28,7 @@ class ValueBase {
   virtual void Startup() = 0;
   // t is the eased progress of the current pass; `passes` whole changes are added first (incremental loops).
   virtual void Apply(float t, int passes) = 0;
-  virtual void SetTextOptions(bool /*richText*/, ScrambleMode /*scramble*/, std::string /*chars*/) {}
+  virtual void SetTextOptions(bool /*richText*/, ScrambleMode /*scramble*/, const std::string& /*chars*/) {}
 };
 
 enum class State : std::uint8_t { Free, Live, Dead };

@@ -97,10 +97,10 @@ class TextValue final : public detail::ValueBase {
     Reveal(from_, to_, t, scramble_, random_, shown_);
     setter_(shown_);
   }
-  void SetTextOptions(bool richText, ScrambleMode scramble, std::string chars) override {
+  void SetTextOptions(bool richText, ScrambleMode scramble, const std::string& chars) override {
     richText_ = richText;
     mode_ = scramble;
-    chars_ = std::move(chars);
+    chars_ = chars;
     if (started_) Prepare(from_.Text());
   }
 
