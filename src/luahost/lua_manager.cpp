@@ -9,10 +9,10 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "luahost/core_archive_loader.h"
-#include "luahost/delayed_call.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/lua_audio_manager.h"
 #include "luahost/persistent_loader.h"
+#include "tween/tweens.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ void LuaManager::ReadGlobals() {
   _createLuaComponentByTypeHandler =
       GlobalFunction<decltype(_createLuaComponentByTypeHandler)>(env, "CreateLuaComponentByType");
   lua::Ref audio = env.Global("AudioManagerBridge");
-  ILuaAudioManager::Instance = audio.IsNil() ? nullptr : std::make_shared<LuaAudioManagerBridge>(std::move(audio));
+  ILuaAudioManager::Instance =
+      audio.IsNil() ? nullptr : std::make_shared<LuaAudioManagerBridge>(std::move(audio));
 }
 
 void LuaManager::ClearCallables() {
@@ -191,14 +192,16 @@ lua::Ref LuaManager::CreateLuaComponentByType(engine::SceneObject* go, const lua
   return _createLuaComponentByTypeHandler(go, type.Clone());
 }
 
-void LuaManager::HostCallLuaMethod(const std::string& scriptName, const std::string& funcName, lua::Ref argv) {
+void LuaManager::HostCallLuaMethod(const std::string& scriptName, const std::string& funcName,
+                                   lua::Ref argv) {
   if (!_luaEnvironment || _luaEnvironment->IsDisposed()) {
     throw std::logic_error("HostCallLuaMethod: LuaManager has no Lua environment; call Initialize first");
   }
   std::string key = scriptName + funcName;
   auto it = _cacheCallLuaFuncDic.find(key);
   if (it == _cacheCallLuaFuncDic.end()) {
-    it = _cacheCallLuaFuncDic.emplace(key, GlobalFunction<HostCallLuaFunc>(*_luaEnvironment, "HostCallLuaMethod"))
+    it = _cacheCallLuaFuncDic
+             .emplace(key, GlobalFunction<HostCallLuaFunc>(*_luaEnvironment, "HostCallLuaMethod"))
              .first;
   }
   it->second(scriptName, funcName, std::move(argv));
@@ -214,7 +217,8 @@ int LuaManager::GetMemory() const {
 void LuaManager::Teardown() {
   if (!Initialized) return;
   RunTeardownSteps(TeardownStage::UIDestroy);
-  for (DisposableBehaviour* disposable : engine::World::Current().FindObjectsOfType<DisposableBehaviour>(true)) {
+  for (DisposableBehaviour* disposable :
+       engine::World::Current().FindObjectsOfType<DisposableBehaviour>(true)) {
     disposable->LuaDispose();
   }
   RunTeardownSteps(TeardownStage::ClearEventTriggers);
@@ -225,19 +229,25 @@ void LuaManager::Teardown() {
   destroy();
 }
 
-void LuaManager::OnDisable() { Teardown(); }
+void LuaManager::OnDisable() {
+  Teardown();
+}
 
 void LuaManager::Restart() {
   Teardown();
   engine::Ref<LuaManager> self(this);
-  luahost::DelayedCall(0, true, [self] {
-    if (LuaManager* manager = self.Get()) {
-      // Functions of the old environment may still be registered or cached; it stays open until the
-      // manager goes.
-      manager->_retiredEnvironments.push_back(std::move(manager->_luaEnvironment));
-      manager->Initialize();
-    }
-  });
+  // A zero delay that ignores the time scale: the next frame, even while the game is paused.
+  tween::Tweens::DelayedCall(
+      0,
+      [self] {
+        if (LuaManager* manager = self.Get()) {
+          // Functions of the old environment may still be registered or cached; it stays open until the
+          // manager goes.
+          manager->_retiredEnvironments.push_back(std::move(manager->_luaEnvironment));
+          manager->Initialize();
+        }
+      },
+      /*ignoreTimeScale=*/true);
 }
 
 void LuaManager::OnDestroy() {

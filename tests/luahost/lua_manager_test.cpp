@@ -168,6 +168,7 @@ TEST_F(LuaManagerTest, RestartKeepsRegisteredUpdatesAndInitialisesOnALaterFrame)
   )"));
   world.Step(0.1f);
   ASSERT_EQ(manager->UpdateCount(), 1u);
+  engine::Time::SetTimeScale(0);  // a paused game restarts all the same
   manager->Restart();
   EXPECT_FALSE(manager->Initialized);
   world.Step(0.1f);  // the restart's delayed step runs after this frame's updates
@@ -175,6 +176,7 @@ TEST_F(LuaManagerTest, RestartKeepsRegisteredUpdatesAndInitialisesOnALaterFrame)
   EXPECT_EQ(Eval("counter"), "nil");
   // The fresh entry module registered once more; the old entry survives the restart.
   EXPECT_EQ(manager->UpdateCount(), 2u);
+  engine::Time::SetTimeScale(1);
   world.Step(0.1f);
   EXPECT_EQ(Eval("counter"), "1");  // the new environment's own function ran once
 }
