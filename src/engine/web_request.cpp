@@ -433,6 +433,9 @@ Registry& Layers() {
 }
 
 struct WorldLink {
+  WorldLink(World* w, std::weak_ptr<detail::WebLayer> l) : world(w), layer(std::move(l)) {}
+  WorldLink(const WorldLink&) = delete;
+  WorldLink& operator=(const WorldLink&) = delete;
   World* world;
   std::weak_ptr<detail::WebLayer> layer;
   ~WorldLink() {
@@ -448,7 +451,7 @@ std::shared_ptr<detail::WebLayer> LayerOf(World& world) {
   Registry& registry = Layers();
   if (auto found = registry.layers.find(&world); found != registry.layers.end()) return found->second;
   auto layer = std::make_shared<detail::WebLayer>();
-  auto link = std::make_shared<WorldLink>(WorldLink{&world, layer});
+  auto link = std::make_shared<WorldLink>(&world, layer);
   registry.layers.emplace(&world, layer);
   world.AddFrameHook(FramePhase::Late, [link] {
     if (auto held = link->layer.lock()) held->Pump();

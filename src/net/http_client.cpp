@@ -1,0 +1,236 @@
+#include "net/http_client.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/uncaught_error.h"
+#include "engine/web_request.h"
+#include "engine/world.h"
+#include "storage/crypt.h"
+#include "storage/file_system.h"
+#include "storage/unzip.h"
+
+namespace Zerun::Net {
+
+namespace {
+
+constexpr std::string_view kTag = "[Zerun][HttpClient] ";
+
+std::string Describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+std::shared_ptr<engine::WebRequest> MakeWebRequest(const LuaRequest& req, int timeoutSeconds) {
+  auto www = std::make_shared<engine::WebRequest>(req.url, req.method);
+  if (req.method == "POST") www->SetUploadBody(req.content.value_or(engine::Bytes{}), "binary");
+  www->SetTimeout(timeoutSeconds);
+  for (const Header& header : req.headers) www->SetRequestHeader(header.Key, header.Value);
+  return www;
+}
+
+LuaResponse NoAnswer(const std::string& url, std::string_view error) {
+  engine::Log::Error(fmt::format("{}failed to send request to {}: {}", kTag, url, error));
+  LuaResponse response;
+  response.rcode = ResultCode::Timeout;
+  return response;
+}
+
+LuaResponse Answer(engine::WebRequest& www) {
+  LuaResponse response;
+  response.rcode = ResultCode::Success;
+  response.statusCode = static_cast<std::int32_t>(www.ResponseCode());
+  response.content = www.TakeDownloadedBytes();
+  response.contentLength = static_cast<std::int64_t>(response.content->size());
+  response.contentType = www.GetResponseHeader("Content-Type");
+  auto headers = std::make_shared<NameValueCollection>();
+  try {
+    for (const auto& [name, value] : www.ResponseHeaders()) headers->Add(name, value);
+  } catch (const std::exception& e) {
+    // Names only: values such as cookies may carry secrets.
+    std::string names;
+    for (const auto& header : www.ResponseHeaders()) names += (names.empty() ? "" : ", ") + header.first;
+    engine::Log::Error(
+        fmt::format("{}could not collect the headers [{}] of {}: {}", kTag, names, www.Url(), e.what()));
+    headers = std::make_shared<NameValueCollection>();
+  }
+  response.headers = std::move(headers);
+  return response;
+}
+
+// Writes next to the target, then renames over it: a reader sees the old file or the whole new one.
+void ReplaceAtomically(const std::string& path, const engine::Bytes& bytes) {
+  namespace fs = std::filesystem;
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path target(path);
+  if (target.has_parent_path() && !FileSystem::DirectoryExists(target.parent_path().string())) {
+    FileSystem::DirectoryCreate(target.parent_path().string());
+  }
+  std::string temporary = fmt::format("{}.{}.part", path, ++counter);
+  try {
+    FileSystem::WriteAllBytes(temporary, bytes);
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) throw fs::filesystem_error("HttpClient.Download", temporary, target, error);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
+}
+
+// Stores a downloaded body; returns its content digest.
+std::string StoreDownload(const std::string& url, const std::string& path, std::int32_t writeFlags,
+                          engine::Bytes body) {
+  bool encrypt = (writeFlags & WriteFlags::Encrypt) != 0;
+  if ((writeFlags & WriteFlags::Zip) != 0) {
+    std::string digest = Crypt::CryptMD5Bytes(body);
+    ZipArchive archive = ZipArchive::OpenMemory(std::move(body), "the archive from " + url);
+    // Each file entry would replace the one before: every entry is read, so a damaged archive fails as
+    // a whole, and the last file is what stays. Folder entries hold no file.
+    std::optional<engine::Bytes> last;
+    engine::Bytes entry;
+    for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
+      if (archive.IsFolder(i)) continue;
+      archive.Read(i, entry);
+      last = entry;
+    }
+    if (!last) throw std::runtime_error("HttpClient.Download: the archive from " + url + " holds no file");
+    if (encrypt) Crypt::CryptBytesInPlace(*last);
+    ReplaceAtomically(path, *last);
+    return digest;
+  }
+  if (encrypt) Crypt::CryptBytesInPlace(body);
+  ReplaceAtomically(path, body);
+  return Crypt::CryptMD5Bytes(body);
+}
+
+}  // namespace
+
+HttpClient* HttpClient::Instance() {
+  if (HttpClient* held = _instance.Get()) return held;
+  engine::World* world = engine::World::CurrentOrNull();
+  if (world == nullptr) return nullptr;
+  engine::SceneObject* object = world->Find(kSceneObjectName);
+  HttpClient* found = object == nullptr ? nullptr : object->GetComponent<HttpClient>();
+  _instance = found;
+  return found;
+}
+
+void HttpClient::Awake() {
+  _instance = this;
+  GetSceneObject().DontDestroyOnLoad();
+}
+
+void HttpClient::OnDestroy() {
+  if (_instance.Get() == this) _instance = nullptr;
+}
+
+int HttpClient::TimeoutSeconds(std::int32_t timeoutMs) {
+  if (timeoutMs <= 0) return 0;
+  return timeoutMs < 1000 ? 1 : timeoutMs / 1000;
+}
+
+void HttpClient::Log(std::string_view info) {
+  std::string line(kTag);
+  line += info;
+  engine::Log::Info(line);
+}
+
+void HttpClient::GetAsync(const std::string& url, ResponseCallback callback) {
+  SendAsync(LuaRequest{"GET", url, {}, std::nullopt}, std::move(callback));
+}
+
+void HttpClient::SendAsync(const LuaRequest& req, ResponseCallback callback,
+                           ContextCallback onCreateCallback) {
+  Delivery deliver;
+  if (callback) deliver = [callback = std::move(callback)](LuaResponse& response) { callback(response); };
+  Start(req, std::move(deliver), std::move(onCreateCallback));
+}
+
+void HttpClient::LuaSendAsync(const LuaRequest& req, ResponseCallback callback,
+                              ContextCallback onCreateCallback) {
+  SendAsync(req, std::move(callback), std::move(onCreateCallback));
+}
+
+void HttpClient::Download(const std::string& url, const std::string& path, std::int32_t writeFlags,
+                          DownloadCallback callback) {
+  Delivery deliver = [url, path, writeFlags, callback = std::move(callback)](LuaResponse& response) {
+    std::optional<std::string> digest;
+    if (response.rcode == ResultCode::Success) {
+      try {
+        digest = StoreDownload(url, path, writeFlags, std::move(response.content).value_or(engine::Bytes{}));
+      } catch (...) {
+        engine::Log::Error(fmt::format("{}failed to store the download of {} at {}: {}", kTag, url, path,
+                                       Describe(std::current_exception())));
+      }
+    }
+    if (callback) callback(digest.has_value(), digest);
+  };
+  Start(LuaRequest{"GET", url, {}, std::nullopt}, std::move(deliver), {});
+}
+
+void HttpClient::Start(LuaRequest req, Delivery deliver, ContextCallback onCreate) {
+  StartRoutine(
+      SendRoutine(std::move(req), std::move(deliver), std::move(onCreate), TimeoutSeconds(timeoutMs)));
+}
+
+engine::Task<void> HttpClient::SendRoutine(LuaRequest req, Delivery deliver, ContextCallback onCreate,
+                                           int timeoutSeconds) {
+  std::shared_ptr<engine::WebRequest> www;
+  std::string failure;
+  engine::Completion<void> finished;
+  try {
+    www = MakeWebRequest(req, timeoutSeconds);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (failure.empty() && onCreate) {
+    try {
+      onCreate(HttpContext(www));
+    } catch (...) {
+      engine::ReportUncaughtError(fmt::format("{}creation callback of the request to {}", kTag, req.url),
+                                  std::current_exception());
+      failure = "its creation callback failed";
+    }
+  }
+  if (failure.empty()) {
+    try {
+      finished = www->Send(GetSceneObject().GetWorld());
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  if (failure.empty()) {
+    co_await finished;
+    if (!www->Error().empty()) {
+      failure = www->Error();
+    } else if (www->ResponseCode() == 0) {
+      failure = "no answer";
+    }
+  } else {
+    // The callback never runs inside the call that sent the request.
+    co_await engine::NextFrame{};
+  }
+  LuaResponse response = failure.empty() ? Answer(*www) : NoAnswer(req.url, failure);
+  if (!deliver) co_return;
+  try {
+    deliver(response);
+  } catch (...) {
+    engine::ReportUncaughtError(fmt::format("{}callback of the request to {}", kTag, req.url),
+                                std::current_exception());
+  }
+}
+
+}  // namespace Zerun::Net
