@@ -2,6 +2,9 @@
 #pragma once
 
 class LuaManager;
+namespace Zerun::Net {
+class HttpClient;
+}
 
 namespace engine {
 class World;
@@ -11,9 +14,10 @@ namespace host {
 
 struct BootScene {
   LuaManager& luaManager;
+  Zerun::Net::HttpClient& httpClient;
 };
 
-// "Lua Manager" with LuaManager; the subsystems' own objects join here as they arrive.
+// "Lua Manager" with LuaManager and "Http Client" with HttpClient; the boot view's "Canvas" joins later.
 BootScene BuildBootScene(engine::World& world);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "boot/boot_lua.h"
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
+#include "net/net_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -17,6 +18,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
   exports.Register(&RegisterBoardLua);
+  exports.Register(&RegisterNetLua);
 }
 
 }  // namespace host
