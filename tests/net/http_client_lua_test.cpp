@@ -167,6 +167,24 @@ TEST_F(HttpClientLuaTest, LuaDownloadsWithFlagsAndGetsTheDigest) {
   EXPECT_EQ(Eval<int>("Host.Zerun.Net.WriteFlags.Zip | Host.Zerun.Net.WriteFlags.Encrypt"), 3);
 }
 
+// The script that zerun-host runs in its own test, here in this process with print collected.
+TEST_F(HttpClientLuaTest, TheGetAndPostScriptPrintsStatusHeaderAndBodyOfBoth) {
+  Run(R"(
+    printed = {}
+    print = function(...)
+      local parts = table.pack(...)
+      for i = 1, parts.n do parts[i] = tostring(parts[i]) end
+      printed[#printed + 1] = table.concat(parts, " ", 1, parts.n)
+    end
+    arg = { [0] = "get_and_post.lua", base }
+  )");
+  std::ifstream in(NET_SCRIPTS_DIR "/get_and_post.lua");
+  Run(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  ASSERT_TRUE(net_test::StepUntil(world, [&] { return Eval<int>("#printed") == 2; }));
+  EXPECT_EQ(Eval<std::string>("printed[1]"), "GET 200 nil /greeting");
+  EXPECT_EQ(Eval<std::string>("printed[2]"), "POST 200 text/plain ping");
+}
+
 TEST_F(HttpClientLuaTest, LuaLogsAndSetsTheTimeout) {
   engine::LogCapture log;
   Run("Host.Zerun.Net.HttpClient.Log('from Lua') Host.Zerun.Net.HttpClient.Instance.timeoutMs = 1500");
