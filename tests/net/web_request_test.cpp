@@ -37,6 +37,10 @@ struct Seen {
     std::lock_guard lock(mutex);
     return requests.back();
   }
+  std::size_t Connections() {
+    std::lock_guard lock(mutex);
+    return remotePorts.size();
+  }
 };
 
 class WebRequestTest : public ::testing::Test {
@@ -222,7 +226,7 @@ TEST_F(WebRequestTest, SequentialRequestsToOneHostReuseTheirConnection) {
     Run(request);
     ASSERT_EQ(request.ResponseCode(), 200) << request.Error();
   }
-  EXPECT_EQ(seen.remotePorts.size(), 1u);
+  EXPECT_EQ(seen.Connections(), 1u);
 }
 
 TEST_F(WebRequestTest, ManyRequestsInFlightShareABoundedNumberOfConnections) {
