@@ -20,7 +20,8 @@ namespace Zerun::Net {
 // and its callback is called once, on the main thread, on a later frame; callbacks of different
 // requests come in no promised order. A callback that throws ends only its own request: the error is
 // reported as uncaught (engine/uncaught_error.h) and every other request goes on. Requests still in
-// flight when the component goes end with it, without their callbacks.
+// flight when the component goes end with it, without their callbacks. Sending from a client whose
+// scene object is inactive throws std::logic_error, since it has no frames to run routines in.
 class HttpClient : public engine::Behaviour {
  public:
   using ResponseCallback = std::function<void(const LuaResponse&)>;
