@@ -7,6 +7,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/uncaught_error.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
@@ -81,6 +82,8 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     lua::ProtectedCall(L, static_cast<int>(args.size()), 0);
     FrameClock clock;
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
+      // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
+      if (engine::ActiveWebRequestCount(world) > 0) engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
       world.Step(clock.NextFrame());
     }
   } catch (const lua::Error& error) {
