@@ -19,7 +19,9 @@ Listeners& AllListeners() {
   return listeners;
 }
 
-std::string Describe(const std::exception_ptr& error) {
+}  // namespace
+
+std::string DescribeException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -29,10 +31,8 @@ std::string Describe(const std::exception_ptr& error) {
   }
 }
 
-}  // namespace
-
 void ReportUncaughtError(std::string_view where, std::exception_ptr error) {
-  Log::Error(std::string(where) + " failed: " + Describe(error));
+  Log::Error(std::string(where) + " failed: " + DescribeException(error));
   // Copies, so a listener may remove itself.
   std::map<int, std::function<void(std::exception_ptr)>> listeners = AllListeners().byId;
   for (auto& [id, listener] : listeners) listener(error);

@@ -3,9 +3,13 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace engine {
+
+// The message of an exception: what() of a std::exception, a plain phrase for anything else.
+std::string DescribeException(const std::exception_ptr& error);
 
 // Logs "`where` failed: <message>" as an error and hands the exception to every listener.
 void ReportUncaughtError(std::string_view where, std::exception_ptr error);

@@ -22,16 +22,6 @@ namespace {
 
 constexpr std::string_view kTag = "[Zerun][HttpClient] ";
 
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
-
 std::shared_ptr<engine::WebRequest> MakeWebRequest(const LuaRequest& req, int timeoutSeconds) {
   auto www = std::make_shared<engine::WebRequest>(req.url, req.method);
   if (req.method == "POST") www->SetUploadBody(req.content.value_or(engine::Bytes{}), "binary");
@@ -173,7 +163,7 @@ void HttpClient::Download(const std::string& url, const std::string& path, std::
         digest = StoreDownload(url, path, writeFlags, std::move(response.content).value_or(engine::Bytes{}));
       } catch (...) {
         engine::Log::Error(fmt::format("{}failed to store the download of {} at {}: {}", kTag, url, path,
-                                       Describe(std::current_exception())));
+                                       engine::DescribeException(std::current_exception())));
       }
     }
     if (callback) callback(digest.has_value(), digest);

@@ -1,38 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = test_support::ProcessOutcome;
 
-// Runs zerun-host with `args`, standard output and error captured apart.
 Outcome RunHost(const std::string& args) {
-  test_support::TempDir dir;
-  std::string errFile = (dir.Path() / "stderr").string();
-  std::string command = std::string(ZERUN_HOST_BINARY) + " " + args + " 2>" + errFile;
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) outcome.out.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream err(errFile);
-  outcome.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return outcome;
+  return test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + args);
 }
 
 class HostScript : public ::testing::Test {

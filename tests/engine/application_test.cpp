@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/log.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -17,23 +17,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device random;
-    path_ =
-        fs::temp_directory_path() / ("zerun-app-test-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = test_support::TempDir;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

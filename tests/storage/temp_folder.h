@@ -3,32 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "engine/bytes.h"
+#include "support/temp_dir.h"
 
-class TempFolder {
+class TempFolder : public test_support::TempDir {
  public:
-  TempFolder() {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zerun-storage-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(std::string_view relative) const { return (path_ / relative).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::string operator/(std::string_view relative) const { return (Path() / relative).string(); }
 };
 
 inline engine::Bytes ToBytes(std::string_view text) {
