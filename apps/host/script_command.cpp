@@ -83,7 +83,8 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     FrameClock clock;
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
       // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
-      if (engine::ActiveWebRequestCount(world) > 0) engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
+      if (engine::ActiveWebRequestCount(world) > 0)
+        engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
       world.Step(clock.NextFrame());
     }
   } catch (const lua::Error& error) {

@@ -78,7 +78,8 @@ void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
 }  // namespace
 
 ModuleSet CollectModules(const fs::path& sourceDir) {
-  if (!fs::is_directory(sourceDir)) throw std::runtime_error("not a folder of Lua sources: " + sourceDir.string());
+  if (!fs::is_directory(sourceDir))
+    throw std::runtime_error("not a folder of Lua sources: " + sourceDir.string());
   ModuleSet modules;
   std::map<std::string, fs::path> byStoredName;
   for (const auto& entry : fs::recursive_directory_iterator(sourceDir)) {

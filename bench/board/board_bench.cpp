@@ -98,8 +98,8 @@ void PrintGrowth(const bench_support::RatioReporter& reporter) {
   std::printf("\nHost's finder on one-element boards (time per cell, growth against 50 x 50):\n");
   const double base = reporter.Seconds("Find/one element 50x50/host");
   for (int size : {50, 100, 150, 200}) {
-    const double seconds = reporter.Seconds("Find/one element " + std::to_string(size) + "x" +
-                                            std::to_string(size) + "/host");
+    const double seconds =
+        reporter.Seconds("Find/one element " + std::to_string(size) + "x" + std::to_string(size) + "/host");
     if (seconds <= 0) continue;
     const double cells = static_cast<double>(size) * size;
     std::printf("  %3dx%-3d %10.1f us  %6.1f ns/cell", size, size, seconds * 1e6, seconds * 1e9 / cells);

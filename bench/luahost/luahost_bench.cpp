@@ -27,7 +27,9 @@ namespace {
 constexpr int kModules = 1000;
 constexpr int kUpdates = 1000;
 
-std::string ModuleName(int i) { return "Game.Modules.m" + std::to_string(i); }
+std::string ModuleName(int i) {
+  return "Game.Modules.m" + std::to_string(i);
+}
 std::string ModuleSource(int i) {
   return "local M = { id = " + std::to_string(i) + " }\nfunction M.value() return M.id * 2 end\nreturn M\n";
 }
@@ -73,7 +75,8 @@ constexpr const char* kRequireAll = R"(
 void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
   TheFolders();
   luahost::LuaEnvironment env;
-  if (withPersistentLoader) env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
+  if (withPersistentLoader)
+    env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
   Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::DataPath());
   env.DoString(kRequireAll);
   lua_State* L = env.L();
@@ -85,10 +88,14 @@ void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
   state.SetItemsProcessed(state.iterations() * kModules);
 }
 
-void BM_RequireFromCoreArchive(benchmark::State& state) { RequireThrough(state, false); }
+void BM_RequireFromCoreArchive(benchmark::State& state) {
+  RequireThrough(state, false);
+}
 BENCHMARK(BM_RequireFromCoreArchive)->Unit(benchmark::kMicrosecond);
 
-void BM_RequireThroughHostLoaders(benchmark::State& state) { RequireThrough(state, true); }
+void BM_RequireThroughHostLoaders(benchmark::State& state) {
+  RequireThrough(state, true);
+}
 BENCHMARK(BM_RequireThroughHostLoaders)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadBufferFromMemory(benchmark::State& state) {

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
       {{"scrambling 1 MiB in place / memcpy", "BM_CryptBytesInPlace1MiB", "BM_Memcpy1MiB", "target >= 0.8",
         Kind::Speed},
        // A new array is zero-filled before it is scrambled into, which a plain copy is spared.
-       {"scrambling 1 MiB into a new array / copy into a new array", "BM_CryptBytes1MiB", "BM_CopyToNewArray1MiB",
-        "for information", Kind::Speed},
+       {"scrambling 1 MiB into a new array / copy into a new array", "BM_CryptBytes1MiB",
+        "BM_CopyToNewArray1MiB", "for information", Kind::Speed},
        {"content digest of 1 MiB / raw SHA-1", "BM_CryptMD5Bytes1MiB", "BM_RawSha1_1MiB", "target >= 0.95",
         Kind::Speed}});
 }

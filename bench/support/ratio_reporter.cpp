@@ -8,7 +8,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    seconds_[run.benchmark_name()] =
+        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 }
 
@@ -25,9 +26,10 @@ void RatioReporter::Finalize() {
     double baseline = Seconds(ratio.baseline);
     if (subject <= 0 || baseline <= 0) continue;
     bool speed = ratio.kind == Ratio::Kind::Speed;
-    std::printf("  %-58s %s %6.3f  (%s %.4g us, %s %.4g us)%s%s\n", ratio.label.c_str(), speed ? "speed" : "time ",
-                speed ? baseline / subject : subject / baseline, ratio.subject.c_str(), subject * 1e6,
-                ratio.baseline.c_str(), baseline * 1e6, ratio.target.empty() ? "" : "  ", ratio.target.c_str());
+    std::printf("  %-58s %s %6.3f  (%s %.4g us, %s %.4g us)%s%s\n", ratio.label.c_str(),
+                speed ? "speed" : "time ", speed ? baseline / subject : subject / baseline,
+                ratio.subject.c_str(), subject * 1e6, ratio.baseline.c_str(), baseline * 1e6,
+                ratio.target.empty() ? "" : "  ", ratio.target.c_str());
   }
   if (epilogue_) epilogue_(*this);
 }

@@ -12,7 +12,8 @@ void ReadOnly(lua::Class<void>& config, const char* name, const V* field) {
 
 template <class V>
 void Mutable(lua::Class<void>& config, const char* name, V* field) {
-  config.StaticProperty(name, [field] { return *field; }, [field](V value) { *field = std::move(value); });
+  config.StaticProperty(
+      name, [field] { return *field; }, [field](V value) { *field = std::move(value); });
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ void RegisterBootLua(lua::Exports& exports) {
       .StaticProperty("TestOpenId", &GameCoreConfig::TestOpenId)
       .StaticProperty("GetEnvironmentName", [] { return GameCoreConfig::GetEnvironmentName(); })
       .StaticProperty("IsIgnoreCdnCode", &GameCoreConfig::IsIgnoreCdnCode)
-      .StaticProperty("GetCoreConfigClientVersion", [] { return GameCoreConfig::GetCoreConfigClientVersion(); })
+      .StaticProperty("GetCoreConfigClientVersion",
+                      [] { return GameCoreConfig::GetCoreConfigClientVersion(); })
       .StaticProperty("IsDebugMode", &GameCoreConfig::IsDebugMode)
       .StaticProperty("IsEnableReporter", &GameCoreConfig::IsEnableReporter)
       .StaticProperty("IsOfflineMode", &GameCoreConfig::IsOfflineMode)

@@ -56,9 +56,15 @@ int Log::AddSink(Sink sink) {
   return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
-void Log::SetConsole(bool enabled) { State().console = enabled; }
-void Log::SetConsoleLevel(LogLevel lowest) { State().console_level = lowest; }
+void Log::RemoveSink(int id) {
+  State().sinks.erase(id);
+}
+void Log::SetConsole(bool enabled) {
+  State().console = enabled;
+}
+void Log::SetConsoleLevel(LogLevel lowest) {
+  State().console_level = lowest;
+}
 
 LogCapture::LogCapture() {
   State().silenced++;

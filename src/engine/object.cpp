@@ -11,6 +11,8 @@ std::atomic<std::uint64_t> next_id{1};
 Object::Object(std::string name)
     : name_(std::move(name)), id_(next_id++), slot_(std::make_shared<detail::ObjectSlot>()) {}
 
-Object::~Object() { slot_->alive = false; }
+Object::~Object() {
+  slot_->alive = false;
+}
 
 }  // namespace engine

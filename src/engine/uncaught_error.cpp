@@ -43,6 +43,8 @@ UncaughtErrorListener::UncaughtErrorListener(std::function<void(std::exception_p
   AllListeners().byId.emplace(id_, std::move(listener));
 }
 
-UncaughtErrorListener::~UncaughtErrorListener() { AllListeners().byId.erase(id_); }
+UncaughtErrorListener::~UncaughtErrorListener() {
+  AllListeners().byId.erase(id_);
+}
 
 }  // namespace engine

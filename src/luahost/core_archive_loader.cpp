@@ -41,6 +41,8 @@ std::optional<engine::Bytes> Zerun::CodeLoader(std::string& path) {
   return module;
 }
 
-void Zerun::OnLuaEnvDestroy() { zipArchive.reset(); }
+void Zerun::OnLuaEnvDestroy() {
+  zipArchive.reset();
+}
 
 }  // namespace Zerun

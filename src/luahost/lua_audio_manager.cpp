@@ -28,8 +28,12 @@ float LuaAudioManagerBridge::CallForNumber(const char* name) {
   return value;
 }
 
-void LuaAudioManagerBridge::PlayMusic(const std::string& audioEvent) { Call("PlayMusic", 0, audioEvent); }
-void LuaAudioManagerBridge::StopMusic() { Call("StopMusic", 0); }
+void LuaAudioManagerBridge::PlayMusic(const std::string& audioEvent) {
+  Call("PlayMusic", 0, audioEvent);
+}
+void LuaAudioManagerBridge::StopMusic() {
+  Call("StopMusic", 0);
+}
 void LuaAudioManagerBridge::PlaySound(const std::string& audioEvent, float volumeScale, float delayTime) {
   Call("PlaySound", 0, audioEvent, volumeScale, delayTime);
 }
@@ -43,11 +47,27 @@ void LuaAudioManagerBridge::PlayControlledSound(const std::string& audioEvent, f
 void LuaAudioManagerBridge::StopControlledSound(const std::string& audioEvent) {
   Call("StopControlledSound", 0, audioEvent);
 }
-void LuaAudioManagerBridge::StopSound(const std::string& audioEvent) { Call("StopSound", 0, audioEvent); }
-void LuaAudioManagerBridge::StopAllSounds() { Call("StopAllSounds", 0); }
-void LuaAudioManagerBridge::SetMusicVolume(float volume) { Call("SetMusicVolume", 0, volume); }
-float LuaAudioManagerBridge::GetMusicVolume() { return CallForNumber("GetMusicVolume"); }
-void LuaAudioManagerBridge::SetSoundVolume(float volume) { Call("SetSoundVolume", 0, volume); }
-float LuaAudioManagerBridge::GetSoundVolume() { return CallForNumber("GetSoundVolume"); }
-void LuaAudioManagerBridge::DefaultDecayMusicVolume() { Call("DefaultDecayMusicVolume", 0); }
-void LuaAudioManagerBridge::DefaultRestoreMusicVolume() { Call("DefaultRestoreMusicVolume", 0); }
+void LuaAudioManagerBridge::StopSound(const std::string& audioEvent) {
+  Call("StopSound", 0, audioEvent);
+}
+void LuaAudioManagerBridge::StopAllSounds() {
+  Call("StopAllSounds", 0);
+}
+void LuaAudioManagerBridge::SetMusicVolume(float volume) {
+  Call("SetMusicVolume", 0, volume);
+}
+float LuaAudioManagerBridge::GetMusicVolume() {
+  return CallForNumber("GetMusicVolume");
+}
+void LuaAudioManagerBridge::SetSoundVolume(float volume) {
+  Call("SetSoundVolume", 0, volume);
+}
+float LuaAudioManagerBridge::GetSoundVolume() {
+  return CallForNumber("GetSoundVolume");
+}
+void LuaAudioManagerBridge::DefaultDecayMusicVolume() {
+  Call("DefaultDecayMusicVolume", 0);
+}
+void LuaAudioManagerBridge::DefaultRestoreMusicVolume() {
+  Call("DefaultRestoreMusicVolume", 0);
+}

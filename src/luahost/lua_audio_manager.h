@@ -13,7 +13,8 @@ class ILuaAudioManager {
   virtual void PlayMusic(const std::string& audioEvent) = 0;
   virtual void StopMusic() = 0;
   virtual void PlaySound(const std::string& audioEvent, float volumeScale, float delayTime = 0) = 0;
-  virtual void PlaySoundNeedStopBefore(const std::string& audioEvent, float volumeScale, float delayTime = 0) = 0;
+  virtual void PlaySoundNeedStopBefore(const std::string& audioEvent, float volumeScale,
+                                       float delayTime = 0) = 0;
   virtual void PlayControlledSound(const std::string& audioEvent, float volumeScale) = 0;
   virtual void StopControlledSound(const std::string& audioEvent) = 0;
   virtual void StopSound(const std::string& audioEvent) = 0;
@@ -38,7 +39,8 @@ class LuaAudioManagerBridge : public ILuaAudioManager {
   void PlayMusic(const std::string& audioEvent) override;
   void StopMusic() override;
   void PlaySound(const std::string& audioEvent, float volumeScale, float delayTime = 0) override;
-  void PlaySoundNeedStopBefore(const std::string& audioEvent, float volumeScale, float delayTime = 0) override;
+  void PlaySoundNeedStopBefore(const std::string& audioEvent, float volumeScale,
+                               float delayTime = 0) override;
   void PlayControlledSound(const std::string& audioEvent, float volumeScale) override;
   void StopControlledSound(const std::string& audioEvent) override;
   void StopSound(const std::string& audioEvent) override;

@@ -23,7 +23,9 @@ LuaEnvironment::LuaEnvironment() {
   lua_pop(L, 2);
 }
 
-void LuaEnvironment::AddLoader(Loader loader) { loaders_.push_back(std::move(loader)); }
+void LuaEnvironment::AddLoader(Loader loader) {
+  loaders_.push_back(std::move(loader));
+}
 
 int LuaEnvironment::Searcher(lua_State* L) {
   auto* self = static_cast<LuaEnvironment*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -67,6 +69,8 @@ int LuaEnvironment::MemoryKilobytes() const {
   return state_.Get() ? lua_gc(state_.Get(), LUA_GCCOUNT) : 0;
 }
 
-void LuaEnvironment::Dispose() { state_.Close(); }
+void LuaEnvironment::Dispose() {
+  state_.Close();
+}
 
 }  // namespace luahost

@@ -28,8 +28,9 @@ void RegisterEngine(lua::Exports& exports) {
       .StaticProperty("time", [] { return engine::Time::CurrentTime(); })
       .StaticProperty("realtimeSinceStartup", [] { return engine::Time::RealtimeSinceStartup(); })
       .StaticProperty("frameCount", [] { return engine::Time::FrameCount(); })
-      .StaticProperty("timeScale", [] { return engine::Time::TimeScale(); },
-                      [](float scale) { engine::Time::SetTimeScale(scale); });
+      .StaticProperty(
+          "timeScale", [] { return engine::Time::TimeScale(); },
+          [](float scale) { engine::Time::SetTimeScale(scale); });
 
   exports.StaticClass("Debug")
       .Static("Log", [](const std::string& line) { engine::Log::Info(line); })
@@ -37,18 +38,21 @@ void RegisterEngine(lua::Exports& exports) {
       .Static("LogError", [](const std::string& line) { engine::Log::Error(line); });
 
   exports.Class<engine::Object>("Object")
-      .Property("name", [](const engine::Object& o) { return o.Name(); },
-                [](engine::Object& o, std::string name) { o.SetName(std::move(name)); })
+      .Property(
+          "name", [](const engine::Object& o) { return o.Name(); },
+          [](engine::Object& o, std::string name) { o.SetName(std::move(name)); })
       .Method("GetInstanceID", [](const engine::Object& o) { return static_cast<lua_Integer>(o.Id()); });
 
   exports.Class<engine::SceneObject, engine::Object>("SceneObject")
-      .Static("New", [](std::optional<std::string> name) {
-        return &engine::World::Current().CreateSceneObject(name.value_or("New Scene Object"));
-      })
+      .Static("New",
+              [](std::optional<std::string> name) {
+                return &engine::World::Current().CreateSceneObject(name.value_or("New Scene Object"));
+              })
       .Static("Find", [](const std::string& name) { return engine::World::Current().Find(name); })
-      .Static("Destroy", [](engine::Object* object) {
-        if (object != nullptr) engine::World::Current().Destroy(*object);
-      })
+      .Static("Destroy",
+              [](engine::Object* object) {
+                if (object != nullptr) engine::World::Current().Destroy(*object);
+              })
       .Method("SetActive", &engine::SceneObject::SetActive)
       .Property("activeSelf", [](const engine::SceneObject& o) { return o.ActiveSelf(); })
       .Property("activeInHierarchy", [](const engine::SceneObject& o) { return o.ActiveInHierarchy(); })
@@ -63,8 +67,9 @@ void RegisterEngine(lua::Exports& exports) {
       .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent); });
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
-      .Property("enabled", [](const engine::Behaviour& b) { return b.Enabled(); },
-                [](engine::Behaviour& b, bool enabled) { b.SetEnabled(enabled); });
+      .Property(
+          "enabled", [](const engine::Behaviour& b) { return b.Enabled(); },
+          [](engine::Behaviour& b, bool enabled) { b.SetEnabled(enabled); });
 }
 
 }  // namespace
@@ -89,8 +94,8 @@ void RegisterLuaHostLua(lua::Exports& exports) {
       .Method("UnregisterUpdate",
               [](LuaManager& m, const LuaManager::UpdateAction& update) { m.UnregisterUpdate(update); })
       .Method("CreateLuaComponentByName", &LuaManager::CreateLuaComponentByName)
-      .Method("CreateLuaComponentByType",
-              [](LuaManager& m, engine::SceneObject* go, lua::Ref type) { return m.CreateLuaComponentByType(go, type); })
+      .Method("CreateLuaComponentByType", [](LuaManager& m, engine::SceneObject* go,
+                                             lua::Ref type) { return m.CreateLuaComponentByType(go, type); })
       .Method("HostCallLuaMethod", &LuaManager::HostCallLuaMethod)
       .Method("GetMemory", &LuaManager::GetMemory)
       .Method("OnApplicationPause", &LuaManager::OnApplicationPause)

@@ -10,8 +10,10 @@
 
 namespace detail {
 template <class T>
-concept HasSingletonInit = requires(T& t) { t.OnSingletonInit(); };
-}
+concept HasSingletonInit = requires(T& t) {
+  t.OnSingletonInit();
+};
+}  // namespace detail
 
 // T names its scene object through a static `TypeName` (its full type name) when it has one.
 template <class T>

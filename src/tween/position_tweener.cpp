@@ -4,7 +4,11 @@
 
 namespace tween {
 
-engine::Vector3 PositionTweener::Value() const { return GetTransform().LocalPosition(); }
-void PositionTweener::SetValue(engine::Vector3 position) { GetTransform().SetLocalPosition(position); }
+engine::Vector3 PositionTweener::Value() const {
+  return GetTransform().LocalPosition();
+}
+void PositionTweener::SetValue(engine::Vector3 position) {
+  GetTransform().SetLocalPosition(position);
+}
 
 }  // namespace tween

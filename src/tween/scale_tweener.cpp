@@ -4,7 +4,11 @@
 
 namespace tween {
 
-engine::Vector3 ScaleTweener::Value() const { return GetTransform().LocalScale(); }
-void ScaleTweener::SetValue(engine::Vector3 scale) { GetTransform().SetLocalScale(scale); }
+engine::Vector3 ScaleTweener::Value() const {
+  return GetTransform().LocalScale();
+}
+void ScaleTweener::SetValue(engine::Vector3 scale) {
+  GetTransform().SetLocalScale(scale);
+}
 
 }  // namespace tween

@@ -26,7 +26,8 @@ class ValueTweener : public PropertyTweener {
   // Runs the value from what it is now to `target`; with no positive duration it is there at once and
   // the tweener is left disabled.
   template <class Derived>
-  static Derived& BeginTo(engine::SceneObject& go, float duration, T target, const engine::AnimationCurve* curve) {
+  static Derived& BeginTo(engine::SceneObject& go, float duration, T target,
+                          const engine::AnimationCurve* curve) {
     Derived& tweener = PropertyTweener::Begin<Derived>(go, duration, 0, curve);
     tweener.from = tweener.Value();
     tweener.to = target;

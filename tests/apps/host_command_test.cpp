@@ -26,8 +26,8 @@ class HostScript : public ::testing::Test {
 };
 
 TEST_F(HostScript, ExportedTypesAndArgumentsAreThere) {
-  Outcome run = RunHost("script " + Script("print(Host.Crypt.CryptMD5Bytes('abc')) print(#arg, arg[1], ...)") +
-                        " first");
+  Outcome run = RunHost("script " +
+                        Script("print(Host.Crypt.CryptMD5Bytes('abc')) print(#arg, arg[1], ...)") + " first");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "f2/ba8f84ab5c1bce84a7b441cb1959cfc7093b7f\n1\tfirst\tfirst\n");
 }

@@ -18,7 +18,9 @@ struct PatternCase {
 };
 
 // Test listings show the case's name, not the bytes of the record.
-inline void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.name; }
+inline void PrintTo(const PatternCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 inline std::vector<PatternCase> PatternCases() {
   using enum MatchPatternType;

@@ -63,11 +63,12 @@ class LuaHostTest : public ::testing::Test {
 
   // A code file as the code update stores it: scrambled, under `folder` + the name digest of `key`.
   void Downloaded(const std::string& folder, const std::string& key, const std::string& source) {
-    fs::path file = fs::path(engine::Application::PersistentDataPath()) / folder / Crypt::CryptSHA256String(key);
+    fs::path file =
+        fs::path(engine::Application::PersistentDataPath()) / folder / Crypt::CryptSHA256String(key);
     fs::create_directories(file.parent_path());
     engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   // An entry module that records every frame function call into the global `calls`.
@@ -102,9 +103,7 @@ class LuaHostTest : public ::testing::Test {
     return text;
   }
 
-  std::string Calls() {
-    return Eval("table.concat(calls, ', ')");
-  }
+  std::string Calls() { return Eval("table.concat(calls, ', ')"); }
 
   test_support::TempDir dir;
   engine::World world;

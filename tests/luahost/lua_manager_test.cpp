@@ -3,9 +3,9 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "lua/error.h"
+#include "lua_host_fixture.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/lua_audio_manager.h"
-#include "lua_host_fixture.h"
 
 namespace luahost_test {
 namespace {
@@ -36,7 +36,8 @@ TEST_F(LuaManagerTest, FrameTimeReachesLuaUnscaledAndRegisteredUpdatesScaled) {
     world.Step(0.1f);
     // Only the frame's update calls: physics and late frames are recorded too.
     EXPECT_EQ(Eval("(function() local t = {} for _, c in ipairs(calls) do "
-                   "if c:match('update') or c:match('registered') then t[#t + 1] = c end end return table.concat(t, ', ') end)()"),
+                   "if c:match('update') or c:match('registered') then t[#t + 1] = c end end return "
+                   "table.concat(t, ', ') end)()"),
               c.expected);
   }
 }
@@ -249,7 +250,7 @@ TEST_F(LuaManagerTest, HostCallLuaMethodCachesTheDispatchFunctionPerName) {
   lua::Ref argv = lua::Ref::Pop(L());
   manager->HostCallLuaMethod("Shop", "Buy", argv.Clone());
   lua::DoString(L(), "function HostCallLuaMethod() dispatched[#dispatched + 1] = 'v2' end");
-  manager->HostCallLuaMethod("Shop", "Buy", argv.Clone());  // cached: still the first function
+  manager->HostCallLuaMethod("Shop", "Buy", argv.Clone());   // cached: still the first function
   manager->HostCallLuaMethod("Shop", "Sell", argv.Clone());  // a new name reads the global again
   EXPECT_EQ(Eval("table.concat(dispatched, ', ')"), "v1 Shop.Buy x, v1 Shop.Buy x, v2");
 }

@@ -2,9 +2,9 @@
 
 #include "engine/log.h"
 #include "lua/error.h"
+#include "lua_host_fixture.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/persistent_loader.h"
-#include "lua_host_fixture.h"
 
 namespace luahost_test {
 namespace {

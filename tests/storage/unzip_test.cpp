@@ -157,7 +157,7 @@ TEST_F(ZipArchiveTest, FindsAndReadsEntriesFromMemory) {
     ASSERT_TRUE(index.has_value());
     archive.Read(*index, buffer);
     const auto& entry = *std::find_if(kGameArchive.begin(), kGameArchive.end(),
-                                     [&](const ZipTestEntry& e) { return e.name == name; });
+                                      [&](const ZipTestEntry& e) { return e.name == name; });
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), entry.content);
   }
   EXPECT_FALSE(archive.Find("missing.lua").has_value());
