@@ -241,27 +241,12 @@ inline Task<void> detail::TaskPromise<void>::get_return_object() {
   return Task<void>(Task<void>::Handle::from_promise(*this));
 }
 
-// A one-shot value or exception that a callback fulfils and a task awaits. Copies share one state, so a
-// callback can hold a copy. An awaiting task resumes in the routine phase of a frame after the one in
-// which it was fulfilled, never inside the fulfilling call; awaiting one already fulfilled does not wait.
-// Main thread only.
+namespace detail {
+// What both kinds of Completion share: the state, failing, and marking the frame of fulfilment.
 template <class T>
-class Completion {
+class CompletionBase {
  public:
-  Completion() : state_(std::make_shared<detail::CompletionState<T>>()) {}
-
-  // Set and Fail throw std::logic_error when already fulfilled; TrySet and TryFail answer false instead.
-  template <class U = T>
-  void Set(U&& value) {
-    if (!TrySet(std::forward<U>(value))) throw std::logic_error("engine::Completion::Set: already fulfilled");
-  }
-  template <class U = T>
-  bool TrySet(U&& value) {
-    if (state_->done) return false;
-    state_->value.emplace(std::forward<U>(value));
-    Finish();
-    return true;
-  }
+  // Fail throws std::logic_error when already fulfilled; TryFail answers false instead.
   void Fail(std::exception_ptr error) {
     if (!TryFail(std::move(error))) throw std::logic_error("engine::Completion::Fail: already fulfilled");
   }
@@ -274,21 +259,42 @@ class Completion {
   }
   bool IsDone() const { return state_->done; }
 
- private:
-  friend struct detail::PromiseBase;
+ protected:
   void Finish() {
     state_->done = true;
-    state_->frame = detail::CurrentFrame();
+    state_->frame = CurrentFrame();
   }
 
-  std::shared_ptr<detail::CompletionState<T>> state_;
+  std::shared_ptr<CompletionState<T>> state_ = std::make_shared<CompletionState<T>>();
+
+ private:
+  friend struct PromiseBase;
+};
+}  // namespace detail
+
+// A one-shot value or exception that a callback fulfils and a task awaits. Copies share one state, so a
+// callback can hold a copy. An awaiting task resumes in the routine phase of a frame after the one in
+// which it was fulfilled, never inside the fulfilling call; awaiting one already fulfilled does not wait.
+// Main thread only. Set throws std::logic_error when already fulfilled; TrySet answers false instead.
+template <class T>
+class Completion : public detail::CompletionBase<T> {
+ public:
+  template <class U = T>
+  void Set(U&& value) {
+    if (!TrySet(std::forward<U>(value))) throw std::logic_error("engine::Completion::Set: already fulfilled");
+  }
+  template <class U = T>
+  bool TrySet(U&& value) {
+    if (this->state_->done) return false;
+    this->state_->value.emplace(std::forward<U>(value));
+    this->Finish();
+    return true;
+  }
 };
 
 template <>
-class Completion<void> {
+class Completion<void> : public detail::CompletionBase<void> {
  public:
-  Completion() : state_(std::make_shared<detail::CompletionState<void>>()) {}
-
   void Set() {
     if (!TrySet()) throw std::logic_error("engine::Completion::Set: already fulfilled");
   }
@@ -297,26 +303,6 @@ class Completion<void> {
     Finish();
     return true;
   }
-  void Fail(std::exception_ptr error) {
-    if (!TryFail(std::move(error))) throw std::logic_error("engine::Completion::Fail: already fulfilled");
-  }
-  bool TryFail(std::exception_ptr error) {
-    if (!error) throw std::invalid_argument("engine::Completion::Fail: no exception given");
-    if (state_->done) return false;
-    state_->error = std::move(error);
-    Finish();
-    return true;
-  }
-  bool IsDone() const { return state_->done; }
-
- private:
-  friend struct detail::PromiseBase;
-  void Finish() {
-    state_->done = true;
-    state_->frame = detail::CurrentFrame();
-  }
-
-  std::shared_ptr<detail::CompletionState<void>> state_;
 };
 
 }  // namespace engine
