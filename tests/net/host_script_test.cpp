@@ -28,7 +28,6 @@ TEST(HostScriptTest, AScriptSendsAGetAndAPostAndPrintsTheAnswers) {
     });
   });
   Outcome run = RunHost("script " NET_SCRIPTS_DIR "/get_and_post.lua " + server.Url(""));
-  if (run.out == "no HTTP client\n") GTEST_SKIP() << "zerun-host does not register the HTTP client yet";
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "GET\t200\thello\thi there\nPOST\t201\ttext/plain\tgot ping\n") << run.err;
 }

@@ -1,13 +1,7 @@
 -- Sends a GET to the server at arg[1], then a POST from the GET's callback, and prints what came back:
 -- the status, one header and the body of each answer.
 local base = arg[1]
-local Net = Host.Zerun and Host.Zerun.Net
-if Net == nil then
-  print("no HTTP client")
-  return
-end
-
-local client = Net.HttpClient.Instance
+local client = Host.Zerun.Net.HttpClient.Instance
 client:GetAsync(base .. "/greeting", function(resp)
   print("GET", resp.statusCode, resp.headers:Get("X-Greeting"), resp.content)
   local req = {
