@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "lua/ref.h"
+#include "lua/table.h"
 
 class ILuaAudioManager {
  public:
@@ -34,7 +34,7 @@ class ILuaAudioManager {
 // fails with "no such function " and its name.
 class LuaAudioManagerBridge : public ILuaAudioManager {
  public:
-  explicit LuaAudioManagerBridge(lua::Ref table) : table_(std::move(table)) {}
+  explicit LuaAudioManagerBridge(lua::Table table) : table_(std::move(table)) {}
 
   void PlayMusic(const std::string& audioEvent) override;
   void StopMusic() override;
@@ -53,9 +53,5 @@ class LuaAudioManagerBridge : public ILuaAudioManager {
   void DefaultRestoreMusicVolume() override;
 
  private:
-  template <class... Args>
-  void Call(const char* name, int results, const Args&... args);
-  float CallForNumber(const char* name);
-
-  lua::Ref table_;
+  lua::Table table_;
 };

@@ -49,10 +49,17 @@ void LuaEnvironment::DoString(std::string_view code, const char* chunkName) {
   lua::DoString(state_.Get(), code, chunkName);
 }
 
-lua::Ref LuaEnvironment::Global(const char* name) const {
+void LuaEnvironment::PushGlobal(const char* name) const {
   lua_State* L = state_.Get();
-  lua_getglobal(L, name);
-  return lua::Ref::Pop(L);
+  lua_pushglobaltable(L);
+  lua_pushstring(L, name);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
+lua::Ref LuaEnvironment::Global(const char* name) const {
+  PushGlobal(name);
+  return lua::Ref::Pop(state_.Get());
 }
 
 void LuaEnvironment::Tick() {

@@ -31,8 +31,11 @@ class LuaEnvironment {
 
   // Runs a text chunk; a Lua error throws lua::Error.
   void DoString(std::string_view code, const char* chunkName = "chunk");
-  // The global's value (nil when unset).
+  // The global's value (nil when unset), read raw: a guard on the globals table (strict-globals
+  // metatables) is not consulted, so reading an optional global can neither fail nor run Lua code.
   lua::Ref Global(const char* name) const;
+  // The same value pushed onto the stack.
+  void PushGlobal(const char* name) const;
 
   // The runtime's periodic housekeeping: one incremental collection step.
   void Tick();

@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "lua/table.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/lua_audio_manager.h"
@@ -27,12 +28,14 @@ void RunTeardownSteps(LuaManager::TeardownStage stage) {
 }
 
 template <class F>
-F GlobalFunction(luahost::LuaEnvironment& env, const char* name) {
+F GlobalAs(luahost::LuaEnvironment& env, const char* name) {
   lua_State* L = env.L();
-  lua_getglobal(L, name);
-  F function(L, -1);
-  lua_pop(L, 1);
-  return function;
+  env.PushGlobal(name);
+  struct PopAfterwards {
+    lua_State* L;
+    ~PopAfterwards() { lua_pop(L, 1); }
+  } pop{L};
+  return F(L, -1);
 }
 
 }  // namespace
@@ -61,6 +64,9 @@ std::optional<engine::Bytes> LuaManager::PersistentLoader(std::string& path) {
 
 void LuaManager::Initialize() {
   engine::Log::Info("[LuaManager]Initialize");
+  // An environment of an earlier Initialize stays open: registered updates and the dispatch cache may
+  // still hold its functions, and Lua code running in it may be the caller.
+  if (_luaEnvironment) _retiredEnvironments.push_back(std::move(_luaEnvironment));
   _luaEnvironment = std::make_unique<luahost::LuaEnvironment>();
   _luaEnvironment->AddLoader([](std::string& name) { return PersistentLoader(name); });
   Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::DataPath());
@@ -72,19 +78,18 @@ void LuaManager::Initialize() {
 
 void LuaManager::ReadGlobals() {
   luahost::LuaEnvironment& env = *_luaEnvironment;
-  _luaUpdate = GlobalFunction<decltype(_luaUpdate)>(env, "LuaUpdate");
-  _luaFixedUpdate = GlobalFunction<decltype(_luaFixedUpdate)>(env, "LuaFixedUpdate");
-  _luaLateUpdate = GlobalFunction<decltype(_luaLateUpdate)>(env, "LuaLateUpdate");
-  _luaDestroy = GlobalFunction<decltype(_luaDestroy)>(env, "LuaDestroy");
-  _luaOnApplicationFocus = GlobalFunction<decltype(_luaOnApplicationFocus)>(env, "LuaOnApplicationFocus");
-  _luaOnApplicationPause = GlobalFunction<decltype(_luaOnApplicationPause)>(env, "LuaOnApplicationPause");
+  _luaUpdate = GlobalAs<decltype(_luaUpdate)>(env, "LuaUpdate");
+  _luaFixedUpdate = GlobalAs<decltype(_luaFixedUpdate)>(env, "LuaFixedUpdate");
+  _luaLateUpdate = GlobalAs<decltype(_luaLateUpdate)>(env, "LuaLateUpdate");
+  _luaDestroy = GlobalAs<decltype(_luaDestroy)>(env, "LuaDestroy");
+  _luaOnApplicationFocus = GlobalAs<decltype(_luaOnApplicationFocus)>(env, "LuaOnApplicationFocus");
+  _luaOnApplicationPause = GlobalAs<decltype(_luaOnApplicationPause)>(env, "LuaOnApplicationPause");
   _createLuaComponentByNameHandler =
-      GlobalFunction<decltype(_createLuaComponentByNameHandler)>(env, "CreateLuaComponentByName");
+      GlobalAs<decltype(_createLuaComponentByNameHandler)>(env, "CreateLuaComponentByName");
   _createLuaComponentByTypeHandler =
-      GlobalFunction<decltype(_createLuaComponentByTypeHandler)>(env, "CreateLuaComponentByType");
-  lua::Ref audio = env.Global("AudioManagerBridge");
-  ILuaAudioManager::Instance =
-      audio.IsNil() ? nullptr : std::make_shared<LuaAudioManagerBridge>(std::move(audio));
+      GlobalAs<decltype(_createLuaComponentByTypeHandler)>(env, "CreateLuaComponentByType");
+  auto audio = GlobalAs<lua::Table>(env, "AudioManagerBridge");
+  ILuaAudioManager::Instance = audio ? std::make_shared<LuaAudioManagerBridge>(std::move(audio)) : nullptr;
 }
 
 void LuaManager::ClearCallables() {
@@ -200,8 +205,7 @@ void LuaManager::HostCallLuaMethod(const std::string& scriptName, const std::str
   std::string key = scriptName + funcName;
   auto it = _cacheCallLuaFuncDic.find(key);
   if (it == _cacheCallLuaFuncDic.end()) {
-    it = _cacheCallLuaFuncDic
-             .emplace(key, GlobalFunction<HostCallLuaFunc>(*_luaEnvironment, "HostCallLuaMethod"))
+    it = _cacheCallLuaFuncDic.emplace(key, GlobalAs<HostCallLuaFunc>(*_luaEnvironment, "HostCallLuaMethod"))
              .first;
   }
   it->second(scriptName, funcName, std::move(argv));
@@ -222,11 +226,16 @@ void LuaManager::Teardown() {
     disposable->LuaDispose();
   }
   RunTeardownSteps(TeardownStage::ClearEventTriggers);
-  lua::Function<void()> destroy = std::move(_luaDestroy);
-  Initialized = false;
-  _needDispose = true;
-  ClearCallables();
-  destroy();
+  // Torn down afterwards even when "LuaDestroy" fails.
+  struct FinishTeardown {
+    LuaManager& manager;
+    ~FinishTeardown() {
+      manager.Initialized = false;
+      manager._needDispose = true;
+      manager.ClearCallables();
+    }
+  } finish{*this};
+  _luaDestroy();
 }
 
 void LuaManager::OnDisable() {
@@ -240,12 +249,7 @@ void LuaManager::Restart() {
   tween::Tweens::DelayedCall(
       0,
       [self] {
-        if (LuaManager* manager = self.Get()) {
-          // Functions of the old environment may still be registered or cached; it stays open until the
-          // manager goes.
-          manager->_retiredEnvironments.push_back(std::move(manager->_luaEnvironment));
-          manager->Initialize();
-        }
+        if (LuaManager* manager = self.Get()) manager->Initialize();
       },
       /*ignoreTimeScale=*/true);
 }
@@ -254,6 +258,11 @@ void LuaManager::OnDestroy() {
   if ((Initialized || _needDispose) && disposeLuaEnvWhenDestroy && _luaEnvironment) {
     _luaEnvironment->Dispose();
   }
+  // Environments not disposed outlive the manager, as Lua functions held elsewhere may still be called.
+  static std::vector<std::unique_ptr<luahost::LuaEnvironment>> undisposed;
+  if (_luaEnvironment && !_luaEnvironment->IsDisposed()) undisposed.push_back(std::move(_luaEnvironment));
+  for (auto& retired : _retiredEnvironments) undisposed.push_back(std::move(retired));
+  _retiredEnvironments.clear();
   Zerun::Zerun::OnLuaEnvDestroy();
   if (Instance.Get() == this) Instance = nullptr;
 }

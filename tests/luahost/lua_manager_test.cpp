@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "lua/error.h"
+#include "lua/function.h"
 #include "lua_host_fixture.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/lua_audio_manager.h"
@@ -287,6 +288,80 @@ TEST_F(LuaManagerTest, AudioServiceIsTheLuaTableAndNamesMissingFunctions) {
 TEST_F(LuaManagerTest, NoAudioServiceWithoutTheGlobal) {
   Start(RecordingEntry());
   EXPECT_EQ(ILuaAudioManager::Instance, nullptr);
+}
+
+}  // namespace
+}  // namespace luahost_test
+
+namespace luahost_test {
+namespace {
+
+class LuaManagerLifetime : public LuaHostTest {};
+
+TEST_F(LuaManagerLifetime, StrictGlobalsGuardDoesNotHideOrBreakOptionalGlobals) {
+  Start(RecordingEntry(R"(
+    setmetatable(_G, { __index = function(_, name) error("undefined global " .. tostring(name)) end })
+  )"));
+  EXPECT_TRUE(manager->Initialized);
+  EXPECT_EQ(ILuaAudioManager::Instance, nullptr);
+  world.Step(0.1f);
+  EXPECT_NE(Calls().find("update"), std::string::npos);
+}
+
+TEST_F(LuaManagerLifetime, AudioServiceMethodsMayComeFromItsClass) {
+  Start(RecordingEntry(R"(
+    local Audio = { GetSoundVolume = function() return 0.5 end }
+    Audio.__index = Audio
+    AudioManagerBridge = setmetatable({}, Audio)
+  )"));
+  EXPECT_FLOAT_EQ(ILuaAudioManager::Instance->GetSoundVolume(), 0.5f);
+}
+
+TEST_F(LuaManagerLifetime, InitializeAgainKeepsTheEarlierEnvironmentCallable) {
+  Start(RecordingEntry(R"(
+    Host.LuaManager.Instance:RegisterUpdate(function() counter = (counter or 0) + 1 end)
+    function reinitialise() Host.LuaManager.Instance:Initialize() end
+  )"));
+  lua_State* first = L();
+  lua::DoString(first, "reinitialise()");  // from Lua, inside the environment it replaces
+  EXPECT_NE(L(), first);
+  EXPECT_EQ(manager->UpdateCount(), 2u);
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("counter"), "1");  // the new environment's update ran; the old one did not fail the pass
+  lua_getglobal(first, "counter");
+  EXPECT_EQ(lua_tointeger(first, -1), 1);
+  lua_pop(first, 1);
+}
+
+TEST_F(LuaManagerLifetime, LuaDestroySeesTheManagerInitialisedAndItsFailureStillTearsDown) {
+  Start(RecordingEntry(R"(
+    function LuaDestroy()
+      seenInitialized = Host.LuaManager.Instance.Initialized
+      error("destroy failed")
+    end
+  )"));
+  EXPECT_THROW(manager->Restart(), lua::Error);
+  EXPECT_EQ(Eval("seenInitialized"), "true");
+  EXPECT_FALSE(manager->Initialized);
+  world.Step(0.1f);  // nothing is called any more
+}
+
+TEST_F(LuaManagerLifetime, TheEnvironmentOutlivesTheManagerUnlessItIsToBeDisposed) {
+  for (bool dispose : {false, true}) {
+    SCOPED_TRACE(dispose);
+    Start(RecordingEntry("function answer() return 42 end"));
+    lua_getglobal(L(), "answer");
+    lua::Function<int()> answer(L(), -1);
+    lua_pop(L(), 1);
+    manager->disposeLuaEnvWhenDestroy = dispose;
+    world.DestroyImmediate(manager->GetSceneObject());
+    if (dispose) {
+      EXPECT_THROW(answer(), std::exception);
+    } else {
+      EXPECT_EQ(answer(), 42);
+    }
+    manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
+  }
 }
 
 }  // namespace
