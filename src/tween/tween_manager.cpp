@@ -246,9 +246,12 @@ void Manager::RunSequence(Core& sequence, double time) {
   sequence.lastTime = time;
   auto& children = sequence.children;
   if (time >= from) {
+    // The sequence's length is summed in single precision and may round below the last child's end:
+    // at the sequence's end every child is at its own end.
+    const bool atEnd = time >= static_cast<double>(sequence.duration);
     for (std::size_t i = 0; i < children.size() && sequence.state == State::Live; ++i) {
       Child& child = children[i];
-      if (child.done || time < child.at) continue;
+      if (child.done || (time < child.at && !atEnd)) continue;
       if (!child.tween) {
         child.done = true;
         if (child.callback) child.callback();
@@ -256,8 +259,8 @@ void Manager::RunSequence(Core& sequence, double time) {
       }
       Core& tween = *child.tween;
       if (tween.hasTarget && !tween.target) continue;
-      if (Advance(tween, std::min(time - child.at, child.span)) && sequence.state == State::Live &&
-          !child.done) {
+      if (Advance(tween, atEnd ? child.span : std::min(time - child.at, child.span)) &&
+          sequence.state == State::Live && !child.done) {
         child.done = true;
         CallOnComplete(tween);
       }

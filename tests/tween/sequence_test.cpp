@@ -114,6 +114,27 @@ TEST_F(SequenceTest, KillingASequenceCompletesWhatIsLeftOnlyWhenAsked) {
   }
 }
 
+// Lengths that do not add up exactly in single precision (5 + 0.1) still end every entry at its end.
+TEST_F(SequenceTest, TheLastEntryCompletesWhateverTheFrameTimes) {
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed);
+    events.clear();
+    float value = 0;
+    Sequence sequence = Tweens::CreateSequence();
+    sequence.AppendInterval(5)
+        .Append(Linear(value, 1, 0.1f).OnComplete(Note("entry done")))
+        .OnComplete(Note("done"));
+    if (killed) {
+      world.Step(1.0f / 60);
+      sequence.Kill(true);
+    } else {
+      for (int frame = 0; frame < 60 * 6; ++frame) world.Step(1.0f / 60);
+    }
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"entry done", "done"}));
+  }
+}
+
 TEST_F(SequenceTest, ALoopingSequenceRewindsOrPlaysBackward) {
   struct Case {
     LoopType type;
