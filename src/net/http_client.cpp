@@ -59,25 +59,13 @@ LuaResponse Answer(engine::WebRequest& www) {
   return response;
 }
 
-// Writes next to the target, then renames over it: a reader sees the old file or the whole new one.
+// FileSystem.WriteAllBytes replaces the file atomically; downloads also create the target's folder.
 void ReplaceAtomically(const std::string& path, const engine::Bytes& bytes) {
-  namespace fs = std::filesystem;
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path target(path);
+  std::filesystem::path target(path);
   if (target.has_parent_path() && !FileSystem::DirectoryExists(target.parent_path().string())) {
     FileSystem::DirectoryCreate(target.parent_path().string());
   }
-  std::string temporary = fmt::format("{}.{}.part", path, ++counter);
-  try {
-    FileSystem::WriteAllBytes(temporary, bytes);
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) throw fs::filesystem_error("HttpClient.Download", temporary, target, error);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
+  FileSystem::WriteAllBytes(path, bytes);
 }
 
 // Stores a downloaded body; returns its content digest.

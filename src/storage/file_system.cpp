@@ -53,10 +53,23 @@ engine::Bytes FileSystem::ReadAllBytes(const std::string& path) {
   return storage::ReadWholeFile(path, "FileSystem.ReadAllBytes");
 }
 
+// Writes a file beside the target, then renames it over the target: whoever reads the path, also after a
+// crash, finds the old content or the whole new one, never a part.
 void FileSystem::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  storage::StdioFile file(path, "wb", "FileSystem.WriteAllBytes");
-  file.Write(bytes.data(), bytes.size());
-  file.Close();
+  static std::uint64_t counter = 0;
+  const std::string temporary = path + "." + std::to_string(++counter) + ".part";
+  try {
+    storage::StdioFile file(temporary, "wb", "FileSystem.WriteAllBytes");
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) throw std::filesystem::filesystem_error("FileSystem.WriteAllBytes", path, error);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw;
+  }
 }
 
 bool FileSystem::DirectoryExists(const std::string& path) {

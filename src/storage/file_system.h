@@ -23,7 +23,8 @@ class FileSystem {
   // Fails when the destination exists.
   static void Move(const std::string& src, const std::string& dst);
   static engine::Bytes ReadAllBytes(const std::string& path);
-  // Creates the file or replaces its whole content; the folder must exist.
+  // Creates the file or replaces its whole content, atomically (a crash leaves the old content or the
+  // new, never a part); the folder must exist.
   static void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
   static bool DirectoryExists(const std::string& path);
   // Creates every missing parent too; an existing folder is no error.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "temp_folder.h"
@@ -83,6 +85,19 @@ TEST_F(FileSystemTest, WriteAllBytesOverALongerFileLeavesExactlyTheNewBytes) {
   EXPECT_EQ(FileSystem::ReadAllBytes(folder / "file"), ToBytes("new"));
   FileSystem::WriteAllBytes(folder / "file", {});
   EXPECT_EQ(fs::file_size(folder / "file"), 0u);
+}
+
+// The new content is written beside the target and renamed over it; nothing is left behind either way.
+TEST_F(FileSystemTest, WriteAllBytesLeavesOnlyTheTargetWhetherItWorksOrFails) {
+  WriteTestFile(folder / "file", "old");
+  fs::create_directory(folder / "dir");
+  FileSystem::WriteAllBytes(folder / "file", ToBytes("new"));
+  EXPECT_THROW(FileSystem::WriteAllBytes(folder / "dir", ToBytes("x")), std::exception);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir", "file"}));
+  EXPECT_EQ(FileSystem::ReadAllBytes(folder / "file"), ToBytes("new"));
 }
 
 TEST_F(FileSystemTest, ReadAllBytesReturnsTheWholeFile) {
