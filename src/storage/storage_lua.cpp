@@ -3,4 +3,5 @@
 void RegisterStorageLua(lua::Exports& exports) {
   RegisterCryptLua(exports);
   RegisterFileSystemLua(exports);
+  RegisterFilePackLua(exports);
 }

@@ -1,4 +1,4 @@
-// The storage services as Lua sees them: Host.Crypt and Host.FileSystem.
+// The storage services as Lua sees them: Host.Crypt, Host.FileSystem and Host.FilePack.
 #pragma once
 
 namespace lua {
@@ -9,5 +9,7 @@ class Exports;
 void RegisterCryptLua(lua::Exports& exports);
 // FileSystem without Log.
 void RegisterFileSystemLua(lua::Exports& exports);
-// Both of the above.
+// FilePack: Pack, Save, and Unpack answering a table.
+void RegisterFilePackLua(lua::Exports& exports);
+// All of the above.
 void RegisterStorageLua(lua::Exports& exports);

@@ -88,3 +88,33 @@ TEST_F(StorageLuaTest, UnzipCallsTheLuaCallbackOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageLuaTest, FilePackPacksSavesAndUnpacksFromLua) {
+  WriteTestFile(folder.Path() / "a.txt", "first");
+  WriteTestFile(folder.Path() / "b.txt", "second");
+  const std::string dir = folder.Path().string();
+  EXPECT_EQ(Run("local pack = Host.FilePack()\n"
+                "pack:Pack('" +
+                dir +
+                "/a.txt', 'alpha')\n"
+                "pack:Pack('" +
+                dir +
+                "/b.txt')\n"
+                "pack:Save('" +
+                dir +
+                "/all.pack')\n"
+                "local f = io.open('" +
+                dir +
+                "/all.pack', 'rb'); local bytes = f:read('a'); f:close()\n"
+                "local files = Host.FilePack.Unpack(bytes)\n"
+                "return Host.Crypt.CryptBytes(files.alpha) .. ' ' .. Host.Crypt.CryptBytes(files['" +
+                dir + "/b.txt'])"),
+            "first second");
+  const std::string error =
+      Run("local ok, err = pcall(Host.FilePack.Unpack, '\\1\\0\\0\\0') return tostring(err)");
+  EXPECT_NE(error.find("FilePack.Unpack: block"), std::string::npos) << error;
+}
+
+}  // namespace

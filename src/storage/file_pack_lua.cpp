@@ -1,0 +1,23 @@
+#include <optional>
+#include <string>
+
+#include "lua/exports.h"
+#include "storage/file_pack.h"
+#include "storage/storage_lua.h"
+
+// A pack is built from Lua like any host object: local pack = Host.FilePack(); pack:Pack(path, alias);
+// pack:Save(dest). Unpack answers a table of name to the still scrambled bytes.
+void RegisterFilePackLua(lua::Exports& exports) {
+  exports.Class<FilePack>("FilePack")
+      .SharedConstructor<>()
+      .Method("Pack",
+              [](FilePack& pack, const std::string& filename, const std::optional<std::string>& alias) {
+                pack.Pack(filename, alias.value_or(""));
+              })
+      .Method("Save", [](const FilePack& pack, const std::string& destFilePath) { pack.Save(destFilePath); })
+      .Static("Unpack", [](const engine::Bytes& packFile) {
+        FilePack::FileMap result;
+        FilePack::Unpack(packFile, result);
+        return result;
+      });
+}
