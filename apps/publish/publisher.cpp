@@ -28,6 +28,7 @@ void WriteFileAtomically(const fs::path& path, const void* data, std::size_t siz
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();  // a failed final flush shows here
     if (!out) throw std::runtime_error("cannot write " + temporary.string());
   }
   fs::rename(temporary, path);
@@ -97,6 +98,8 @@ ModuleSet CollectModules(const fs::path& sourceDir) {
     module.digest = Crypt::CryptMD5Bytes(module.scrambled);
     modules.emplace(module.name, std::move(module));
   }
+  // An archive without entries would hold no code at all: surely the wrong folder.
+  if (modules.empty()) throw std::runtime_error("no Lua modules (*.lua files) below " + sourceDir.string());
   return modules;
 }
 

@@ -20,6 +20,10 @@ LuaEnvironment::LuaEnvironment() {
     lua_rawseti(L, -3, i + 1);
   }
   lua_rawseti(L, -2, 2);
+  // No native modules: the host ships none, and loading a library found on the search path (the working
+  // folder first) would run whatever machine code lies there.
+  lua_pushliteral(L, "");
+  lua_setfield(L, -3, "cpath");
   lua_pop(L, 2);
 }
 

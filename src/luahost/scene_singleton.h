@@ -1,8 +1,12 @@
 // SceneSingleton<T>: one component of type T on a scene object of its own, made on first use.
 #pragma once
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/object.h"
 #include "engine/scene_object.h"
@@ -15,7 +19,6 @@ concept HasSingletonInit = requires(T& t) {
 };
 }  // namespace detail
 
-// T names its scene object through a static `TypeName` (its full type name) when it has one.
 template <class T>
 class SceneSingleton {
  public:
@@ -34,11 +37,20 @@ class SceneSingleton {
   static inline engine::Ref<T> sInstance;
 
  private:
+  // T's static TypeName when it has one (the name Lua knows it by), else its C++ name with "." between
+  // namespaces.
   static std::string TypeName() {
     if constexpr (requires { T::TypeName; }) {
       return std::string(T::TypeName);
     } else {
-      return "SceneSingleton";
+      int status = 0;
+      char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+      std::string name = status == 0 && demangled ? demangled : typeid(T).name();
+      std::free(demangled);
+      for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
+        name.replace(at, 2, ".");
+      }
+      return name;
     }
   }
 };

@@ -85,8 +85,10 @@ TEST_F(Publish, ModulesDifferingOnlyInCaseAreRefused) {
   EXPECT_THROW(publish::CollectModules(sources), std::runtime_error);
 }
 
-TEST_F(Publish, MissingSourceFolderIsAnError) {
+TEST_F(Publish, MissingOrEmptySourceFolderIsAnError) {
   EXPECT_THROW(publish::CollectModules(dir.Path() / "absent"), std::runtime_error);
+  WriteText(sources / "README.txt", "no modules here");
+  EXPECT_THROW(publish::CollectModules(sources), std::runtime_error);
 }
 
 }  // namespace

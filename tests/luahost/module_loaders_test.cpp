@@ -76,6 +76,11 @@ TEST_F(ModuleLoaders, MissingArchiveIsLoggedAndDownloadedCodeStillRuns) {
   EXPECT_TRUE(manager->Initialized);
 }
 
+TEST_F(ModuleLoaders, NoNativeModulesAreLoaded) {
+  Start(entry);
+  EXPECT_EQ(Eval("package.cpath"), "");
+}
+
 TEST_F(ModuleLoaders, EmptyArchiveEntryIsAnEmptyModule) {
   Packaged("Game.Empty", "");
   Start(entry);

@@ -14,7 +14,10 @@ class CountingService : public engine::Behaviour {
   int inits = 0;
 };
 
+namespace services {
 class PlainService : public engine::Behaviour {};
+}  // namespace services
+using services::PlainService;
 
 TEST(SceneSingleton, MakesOneInstanceOnItsOwnPersistentObject) {
   engine::World world;
@@ -37,6 +40,7 @@ TEST(SceneSingleton, TypesWithoutInitHookAreMadeAsWell) {
   engine::World world;
   PlainService& service = SceneSingleton<PlainService>::Instance();
   EXPECT_TRUE(service.GetSceneObject().IsDontDestroyOnLoad());
+  EXPECT_EQ(service.GetSceneObject().Name(), "(anonymous namespace).services.PlainService");
   world.DestroyImmediate(service.GetSceneObject());
 }
 
