@@ -6,8 +6,8 @@
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
-#include "host/frame_clock.h"
 #include "host/host_exports.h"
+#include "host/real_clock.h"
 #include "lua/error.h"
 #include "luahost/lua_manager.h"
 
@@ -46,7 +46,7 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
 
-  FrameClock clock;
+  RealClock clock;
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (engine::Application::QuitRequested()) break;
     clock.WaitFor(kFrameSeconds);

@@ -11,8 +11,8 @@
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
-#include "host/frame_clock.h"
 #include "host/host_exports.h"
+#include "host/real_clock.h"
 #include "lua/error.h"
 #include "lua/protected_call.h"
 #include "luahost/lua_environment.h"
@@ -80,7 +80,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     lua::LoadBuffer(L, source.data(), source.size(), chunkName.c_str());
     for (const std::string& a : args) lua_pushstring(L, a.c_str());
     lua::ProtectedCall(L, static_cast<int>(args.size()), 0);
-    FrameClock clock;
+    RealClock clock;
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
       // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
       if (engine::ActiveWebRequestCount(world) > 0)

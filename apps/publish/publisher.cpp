@@ -2,11 +2,12 @@
 
 #include <zip.h>
 
-#include <fstream>
+#include <span>
 #include <stdexcept>
 
 #include "config/build_settings.h"
 #include "storage/crypt.h"
+#include "storage/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -14,24 +15,10 @@ namespace publish {
 
 namespace {
 
-engine::Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return engine::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes next to the target, then renames, so no reader ever sees half a file.
-void WriteFileAtomically(const fs::path& path, const void* data, std::size_t size) {
+// FileSystem.WriteAllBytes replaces the file atomically; publishing also makes the folders.
+void WriteFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   fs::create_directories(path.parent_path());
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();  // a failed final flush shows here
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, path);
+  FileSystem::WriteAllBytes(path.string(), bytes);
 }
 
 std::string ModuleName(const fs::path& relative) {
@@ -41,13 +28,6 @@ std::string ModuleName(const fs::path& relative) {
     if (c == '/') c = '.';
   }
   return name;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
@@ -60,8 +40,7 @@ void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
   for (const auto& [name, module] : modules) {
     // The source buffer is borrowed; libzip reads it at zip_close, while `modules` still lives.
     zip_source_t* source = zip_source_buffer(archive, module.scrambled.data(), module.scrambled.size(), 0);
-    std::string entry = Crypt::CryptSHA256String(name);
-    if (source == nullptr || zip_file_add(archive, entry.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    if (source == nullptr || zip_file_add(archive, module.storedName.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
       if (source != nullptr) zip_source_free(source);
       std::string message = zip_strerror(archive);
       zip_discard(archive);
@@ -82,19 +61,20 @@ ModuleSet CollectModules(const fs::path& sourceDir) {
   if (!fs::is_directory(sourceDir))
     throw std::runtime_error("not a folder of Lua sources: " + sourceDir.string());
   ModuleSet modules;
-  std::map<std::string, fs::path> byStoredName;
+  std::map<std::string, fs::path> byStoredName;  // the name digest ignores letter case
   for (const auto& entry : fs::recursive_directory_iterator(sourceDir)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
     fs::path relative = fs::relative(entry.path(), sourceDir);
     Module module;
     module.name = ModuleName(relative);
     module.source = entry.path();
-    auto [clash, fresh] = byStoredName.emplace(Lower(module.name), entry.path());
+    module.storedName = Crypt::CryptSHA256String(module.name);
+    auto [clash, fresh] = byStoredName.emplace(module.storedName, entry.path());
     if (!fresh) {
       throw std::runtime_error(clash->second.string() + " and " + entry.path().string() +
                                " name the same module when letter case is ignored");
     }
-    module.scrambled = Crypt::CryptBytes(ReadFile(entry.path()));
+    module.scrambled = Crypt::CryptBytes(FileSystem::ReadAllBytes(entry.path().string()));
     module.digest = Crypt::CryptMD5Bytes(module.scrambled);
     modules.emplace(module.name, std::move(module));
   }
@@ -120,19 +100,19 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   WriteCoreArchive(modules, written.coreArchive);
   std::string catalogue = CatalogueText(modules, "");
   engine::Bytes scrambled = Crypt::CryptBytes(engine::Bytes(catalogue.begin(), catalogue.end()));
-  WriteFileAtomically(written.digestList, scrambled.data(), scrambled.size());
+  WriteFile(written.digestList, scrambled);
   return written;
 }
 
 std::string WriteCdnTree(const ModuleSet& modules, const fs::path& cdnDir) {
   for (const auto& [name, module] : modules) {
-    WriteFileAtomically(cdnDir / "objects" / module.digest, module.scrambled.data(), module.scrambled.size());
+    WriteFile(cdnDir / "objects" / module.digest, module.scrambled);
   }
   std::string catalogue = CatalogueText(modules, "scripts/");
   engine::Bytes bytes(catalogue.begin(), catalogue.end());
   std::string digest = Crypt::CryptMD5Bytes(bytes);
-  WriteFileAtomically(cdnDir / "objects" / digest, bytes.data(), bytes.size());
-  WriteFileAtomically(cdnDir / "catalogue.txt", digest.data(), digest.size());
+  WriteFile(cdnDir / "objects" / digest, bytes);
+  WriteFile(cdnDir / "catalogue.txt", engine::Bytes(digest.begin(), digest.end()));
   return digest;
 }
 

@@ -12,6 +12,7 @@ namespace publish {
 // One Lua module of the source folder: Application/init.lua is the module "Application.init".
 struct Module {
   std::string name;
+  std::string storedName;  // name digest: the archive entry and the device's file name
   std::filesystem::path source;
   engine::Bytes scrambled;  // the bytes the core archive, the CDN and the device hold
   std::string digest;       // content digest of the scrambled bytes

@@ -514,10 +514,17 @@ void World::RunFixedSteps() {
 }
 
 void World::RunHooks(FramePhase phase) {
-  std::vector<std::shared_ptr<Hook>> snapshot;
+  // A snapshot, so hooks added or removed by a hook take effect next time; the list is reused frame after
+  // frame (phases never nest: Step refuses to run inside a frame).
+  std::vector<std::shared_ptr<Hook>>& snapshot = hook_snapshot_;
+  snapshot.clear();
   for (const auto& hook : hooks_) {
     if (hook->phase == phase) snapshot.push_back(hook);
   }
+  struct ClearAfterwards {
+    std::vector<std::shared_ptr<Hook>>& list;
+    ~ClearAfterwards() { list.clear(); }
+  } clear{snapshot};
   for (const auto& hook : snapshot) {
     if (hook->removed) continue;
     try {

@@ -149,6 +149,7 @@ class World {
   std::vector<Object*> pending_destroy_;
   std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed, freed once no hook is running
   std::vector<std::shared_ptr<Hook>> hooks_;
+  std::vector<std::shared_ptr<Hook>> hook_snapshot_;  // reused by RunHooks
   std::vector<std::shared_ptr<Probe>> probes_;
   int next_hook_id_ = 1;
   int depth_ = 0;  // nesting of calls that may run hooks

@@ -336,12 +336,7 @@ void Manager::CallOnComplete(Core& core) {
 
 void Manager::Finish(Core& core) {
   core.completing = true;
-  // Killed even when the callback throws.
-  struct Dies {
-    Manager& manager;
-    Core& core;
-    ~Dies() { manager.MarkDead(core); }
-  } dies{*this, core};
+  DiesAfterwards dies{*this, core};
   CallOnComplete(core);
 }
 
@@ -353,11 +348,7 @@ void Manager::Kill(Core& core, bool complete) {
   }
   if (core.completing) return;
   core.completing = true;
-  struct Dies {
-    Manager& manager;
-    Core& core;
-    ~Dies() { manager.MarkDead(core); }
-  } dies{*this, core};
+  DiesAfterwards dies{*this, core};
   if (!core.started) Startup(core);
   Render(core, core.loops > 0 ? core.loops - 1 : 0, core.duration);
   if (core.state == State::Live) CallOnComplete(core);

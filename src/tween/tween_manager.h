@@ -175,6 +175,12 @@ class Manager : public std::enable_shared_from_this<Manager> {
   void CallOnComplete(Core& core);
   void Finish(Core& core);
   void MarkDead(Core& core);
+  // Marks the tween dead when the scope ends, also when a callback in it throws.
+  struct DiesAfterwards {
+    Manager& manager;
+    Core& core;
+    ~DiesAfterwards() { manager.MarkDead(core); }
+  };
   void Recycle();
 
   engine::World* world_;

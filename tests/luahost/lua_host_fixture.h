@@ -18,6 +18,7 @@
 #include "luahost/luahost_lua.h"
 #include "publish/publisher.h"
 #include "storage/crypt.h"
+#include "storage/file_system.h"
 #include "support/temp_dir.h"
 
 namespace luahost_test {
@@ -66,9 +67,7 @@ class LuaHostTest : public ::testing::Test {
     fs::path file =
         fs::path(engine::Application::PersistentDataPath()) / folder / Crypt::CryptSHA256String(key);
     fs::create_directories(file.parent_path());
-    engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    FileSystem::WriteAllBytes(file.string(), Crypt::CryptBytes(engine::Bytes(source.begin(), source.end())));
   }
 
   // An entry module that records every frame function call into the global `calls`.

@@ -1,4 +1,5 @@
-// Real frame times for the runner's loop: the seconds since the previous frame.
+// Real frame times for the runner's loop (the world's own clock is engine::FrameClock): the seconds
+// since the previous frame.
 #pragma once
 
 #include <chrono>
@@ -6,7 +7,7 @@
 
 namespace host {
 
-class FrameClock {
+class RealClock {
  public:
   float NextFrame() {
     auto now = std::chrono::steady_clock::now();
