@@ -94,7 +94,7 @@ int Table::PushField(lua_State* L, const K& key) const {
   lua_pushcfunction(L, &detail::GetField);
   try {
     ref_.Push(L);
-    lua::Push(L, key);
+    PushAll(L, key);
   } catch (...) {
     lua_settop(L, top);
     throw;
@@ -132,8 +132,7 @@ void Table::Set(const K& key, const V& value) const {
   lua_pushcfunction(L, &detail::SetField);
   try {
     ref_.Push(L);
-    lua::Push(L, key);
-    lua::Push(L, value);
+    PushAll(L, key, value);
   } catch (...) {
     lua_settop(L, top);
     throw;
@@ -163,7 +162,7 @@ R Table::CallMethod(std::string_view name, const A&... args) const {
   try {
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 3);
     ref_.Push(L);
-    (lua::Push(L, args), ...);
+    PushAll(L, args...);
   } catch (...) {
     lua_settop(L, top);
     throw;

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "lua/boundary.h"
@@ -12,6 +13,7 @@
 namespace lua::detail {
 
 const char kClassKey = 0;
+const char kObjectCacheKey = 0;
 
 namespace {
 
@@ -126,22 +128,94 @@ void FillFromTable(lua_State* L, int idx, const ClassInfo* cls, void* object) {
   }
 }
 
+namespace {
+
+// The number of exported classes between a class and the root of its exported bases.
+int Depth(const ClassInfo& cls) {
+  int depth = 0;
+  for (const BaseLink& base : cls.bases) {
+    if (base.info != nullptr) depth = std::max(depth, 1 + Depth(*base.info));
+  }
+  return depth;
+}
+
+// The registry key of the metatable an engine object gets: its most derived exported class, so that
+// every member is reachable whatever pointer type pushed it, and the object's one Lua value is the same
+// whichever pointer type pushed it first.
+const void* ObjectClassKey(StateData* data, const engine::Object* object, const void* staticKey,
+                           const std::type_info& type) {
+  if (data == nullptr) return staticKey;
+  std::type_index dynamicType(typeid(*object));
+  auto found = data->keysByType.find(dynamicType);
+  if (found != data->keysByType.end()) return found->second;
+  // A C++ type that is not exported itself: the deepest exported class it is an instance of.
+  const ClassInfo* best = nullptr;
+  int bestDepth = -1;
+  for (const auto& cls : data->classes) {
+    if (cls->isInstance == nullptr || !cls->isInstance(object)) continue;
+    int depth = Depth(*cls);
+    if (depth > bestDepth) {
+      best = cls.get();
+      bestDepth = depth;
+    }
+  }
+  if (best == nullptr)
+    throw std::runtime_error(fmt::format("type {} is not exported to Lua", Demangle(type)));
+  data->keysByType.emplace(dynamicType, best->key);
+  return best->key;
+}
+
+// Pushes the identity cache: a table with weak values, so that it keeps no userdata alive.
+void PushObjectCache(lua_State* L, StateData* data) {
+  if (data != nullptr && data->objectCache != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, data->objectCache);
+    return;
+  }
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_createtable(L, 0, 0);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey);
+  if (data != nullptr) {
+    lua_pushvalue(L, -1);
+    data->objectCache = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+}
+
+}  // namespace
+
 void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKey,
                       const std::type_info& type) {
-  // The most derived exported class, so its members are reachable whatever pointer type pushed it.
-  const void* key = staticKey;
-  if (StateData* data = Data(L)) {
-    auto found = data->keysByType.find(std::type_index(typeid(*object)));
-    if (found != data->keysByType.end()) key = found->second;
+  if (!lua_checkstack(L, 4)) throw std::runtime_error("Lua stack overflow");
+  StateData* data = Data(L);
+  // Ids are never reused, so an entry can only ever answer for its own object; one of a destroyed
+  // object is unreachable and leaves with its userdata at the next collection.
+  const auto id = static_cast<lua_Integer>(object->Id());
+  PushObjectCache(L, data);
+  if (lua_rawgeti(L, -1, id) == LUA_TUSERDATA) {
+    lua_remove(L, -2);
+    return;
   }
-  if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
+  lua_pop(L, 1);
+  const void* key = nullptr;
+  try {
+    key = ObjectClassKey(data, object, staticKey, type);
+    PushMetatable(L, key, type);
+  } catch (...) {
     lua_pop(L, 1);
-    PushMetatable(L, KeyOf<engine::Object>(), type);
+    throw;
   }
   void* memory = lua_newuserdatauv(L, sizeof(EngineBox), 0);
   new (memory) EngineBox(object);
   AttachMetatable(L);
+  // The userdata is complete (its finalizer releases the box) before the cache may grow.
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, -3, id);
+  lua_remove(L, -2);
 }
 
 int BoxGc(lua_State* L) {
@@ -179,3 +253,21 @@ int BoxEq(lua_State* L) {
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+
+std::size_t CachedObjectCount(lua_State* L) {
+  StackGuard guard(L);
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
+  detail::PushObjectCache(L, detail::Data(L));
+  std::size_t count = 0;
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    ++count;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return count;
+}
+
+}  // namespace lua
