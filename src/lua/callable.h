@@ -206,8 +206,11 @@ struct ArgPack;
 // Bases are initialised left to right, so arguments are read in order and the first bad one is reported.
 template <std::size_t... I, class... P>
 struct ArgPack<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
-  ArgPack([[maybe_unused]] lua_State* L, [[maybe_unused]] const std::array<int, sizeof...(P)>& indices)
-      : ArgSlot<I, P>(L, indices[I])... {}
+  // Without parameters the pack expands to nothing; the casts keep the compiler from calling L unused.
+  ArgPack(lua_State* L, const std::array<int, sizeof...(P)>& indices) : ArgSlot<I, P>(L, indices[I])... {
+    static_cast<void>(L);
+    static_cast<void>(indices);
+  }
 };
 
 // Pushes a call's result; returns how many values it pushed.
@@ -265,10 +268,14 @@ class BoundCallable final : public Callable {
       call();
       return 0;
     } else if constexpr (std::is_same_v<std::remove_cvref_t<R>, Pushed>) {
-      if constexpr (kTrivialArgs) return call().count;
-      return ProtectedPush(L, [&call](lua_State*) { return call().count; });
+      if constexpr (kTrivialArgs) {
+        return call().count;
+      } else {
+        return ProtectedPush(L, [&call](lua_State*) { return call().count; });
+      }
     } else {
-      return PushCallResult < R, kTrivialArgs && kTrivialResult < R >> (L, call());
+      constexpr bool kDirect = kTrivialArgs && kTrivialResult<R>;
+      return PushCallResult<R, kDirect>(L, call());
     }
   }
 

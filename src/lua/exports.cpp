@@ -69,7 +69,8 @@ struct SetRequest {
 };
 
 std::string KeyText(lua_State* L, int idx) {
-  return lua_type(L, idx) == LUA_TSTRING ? std::string(lua_tostring(L, idx)) : "(" + TypeNameAt(L, idx) + ")";
+  return lua_type(L, idx) == LUA_TSTRING ? std::string(lua_tostring(L, idx))
+                                         : fmt::format("({})", TypeNameAt(L, idx));
 }
 
 int SetBody(lua_State* L, void* data) {
@@ -436,6 +437,7 @@ void InstallHost(lua_State* L, const Exports& exports) {
       data->classes.push_back(cls);
       if (cls->key != nullptr) data->keysByType.insert_or_assign(cls->type, cls->key);
     }
+    data->lastType = nullptr;
   } catch (...) {
     lua_settop(L, top);
     throw;

@@ -64,6 +64,7 @@ void State::Close() {
   data_->L = nullptr;
   data_->classes.clear();
   data_->keysByType.clear();
+  data_->lastType = nullptr;
   data_->objectCache = LUA_NOREF;
   data_->pendingError = LUA_NOREF;
   data_.reset();

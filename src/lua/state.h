@@ -5,6 +5,7 @@
 #include <lua.hpp>
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct StateData : std::enable_shared_from_this<StateData> {
   // Dynamic C++ type of an engine object -> the registry key of its most derived exported class.
   // Filled with the exported classes at installation, and with other types as their objects come.
   std::unordered_map<std::type_index, const void*> keysByType;
+  // The last type looked up there and its key: objects of one type tend to come in runs, and hashing
+  // a type costs more than the rest of finding an object's class.
+  const std::type_info* lastType = nullptr;
+  const void* lastKey = nullptr;
   // Registry slot of the identity cache of engine objects (lua/user_type.cpp); made on first use.
   int objectCache = LUA_NOREF;
+  // Entries entered since the cache last dropped those of destroyed objects, and how many it kept.
+  std::size_t objectsEntered = 0;
+  std::size_t objectsKept = 0;
   // lua::Ref objects holding a registry slot of this environment; dropped ones after it closed too.
   std::size_t liveRefs = 0;
   // Registry slot of the error value a message handler kept for the host (lua/protected_call.cpp).

@@ -13,7 +13,6 @@
 namespace lua::detail {
 
 const char kClassKey = 0;
-const char kObjectCacheKey = 0;
 
 namespace {
 
@@ -139,14 +138,10 @@ int Depth(const ClassInfo& cls) {
   return depth;
 }
 
-// The registry key of the metatable an engine object gets: its most derived exported class, so that
-// every member is reachable whatever pointer type pushed it, and the object's one Lua value is the same
-// whichever pointer type pushed it first.
-const void* ObjectClassKey(StateData* data, const engine::Object* object, const void* staticKey,
-                           const std::type_info& type) {
-  if (data == nullptr) return staticKey;
-  std::type_index dynamicType(typeid(*object));
-  auto found = data->keysByType.find(dynamicType);
+// The key for objects of `dynamicType`, remembered per type.
+const void* FindObjectClassKey(StateData* data, const engine::Object* object,
+                               const std::type_info& dynamicType, const std::type_info& type) {
+  auto found = data->keysByType.find(std::type_index(dynamicType));
   if (found != data->keysByType.end()) return found->second;
   // A C++ type that is not exported itself: the deepest exported class it is an instance of.
   const ClassInfo* best = nullptr;
@@ -161,61 +156,99 @@ const void* ObjectClassKey(StateData* data, const engine::Object* object, const 
   }
   if (best == nullptr)
     throw std::runtime_error(fmt::format("type {} is not exported to Lua", Demangle(type)));
-  data->keysByType.emplace(dynamicType, best->key);
+  data->keysByType.emplace(std::type_index(dynamicType), best->key);
   return best->key;
 }
 
+// The registry key of the metatable an engine object gets: its most derived exported class, so that
+// every member is reachable whatever pointer type pushed it, and the object's one Lua value is the same
+// whichever pointer type pushed it first.
+const void* ObjectClassKey(StateData* data, const engine::Object* object, const void* staticKey,
+                           const std::type_info& type) {
+  if (data == nullptr) return staticKey;
+  const std::type_info& dynamicType = typeid(*object);
+  if (&dynamicType == data->lastType) return data->lastKey;
+  const void* key = FindObjectClassKey(data, object, dynamicType, type);
+  data->lastType = &dynamicType;
+  data->lastKey = key;
+  return key;
+}
+
 // Pushes the identity cache: a table with weak values, so that it keeps no userdata alive.
-void PushObjectCache(lua_State* L, StateData* data) {
-  if (data != nullptr && data->objectCache != LUA_NOREF) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, data->objectCache);
-    return;
+void PushObjectCache(lua_State* L, StateData& data) {
+  if (data.objectCache == LUA_NOREF) {
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    data.objectCache = luaL_ref(L, LUA_REGISTRYINDEX);
   }
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey) == LUA_TTABLE) return;
-  lua_pop(L, 1);
-  lua_createtable(L, 0, 0);
-  lua_createtable(L, 0, 1);
-  lua_pushliteral(L, "v");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  lua_pushvalue(L, -1);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectCacheKey);
-  if (data != nullptr) {
-    lua_pushvalue(L, -1);
-    data->objectCache = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data.objectCache);
+}
+
+// Drops the entries of destroyed objects from the cache at `cache`: no push can ask for them again,
+// while a collection would drop them only with their userdata, which Lua may hold long after. Run once
+// as many objects were entered as the last run kept, it costs a constant per entry, and keeps the
+// cache, and the collector's walks of it, about as large as the objects that live.
+void DropDestroyed(lua_State* L, int cache, StateData& data) {
+  std::size_t kept = 0;
+  lua_pushnil(L);
+  while (lua_next(L, cache) != 0) {
+    auto* box = static_cast<Box*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (box->EngineObject() != nullptr) {
+      ++kept;
+    } else {
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, cache);  // clearing a field while traversing is allowed
+    }
   }
+  data.objectsEntered = 0;
+  data.objectsKept = kept;
 }
 
 }  // namespace
 
 void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKey,
                       const std::type_info& type) {
-  if (!lua_checkstack(L, 4)) throw std::runtime_error("Lua stack overflow");
+  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
   StateData* data = Data(L);
-  // Ids are never reused, so an entry can only ever answer for its own object; one of a destroyed
-  // object is unreachable and leaves with its userdata at the next collection.
+  if (data == nullptr) {
+    // A state the binding did not make has no cache: a userdata of the pointer's class.
+    PushMetatable(L, staticKey, type);
+    new (lua_newuserdatauv(L, sizeof(EngineBox), 0)) EngineBox(object);
+    AttachMetatable(L);
+    return;
+  }
+  // Ids are never reused, so an entry can only ever answer for its own object.
   const auto id = static_cast<lua_Integer>(object->Id());
-  PushObjectCache(L, data);
-  if (lua_rawgeti(L, -1, id) == LUA_TUSERDATA) {
-    lua_remove(L, -2);
+  PushObjectCache(L, *data);
+  const int cache = lua_gettop(L);
+  if (lua_rawgeti(L, cache, id) == LUA_TUSERDATA) {
+    lua_replace(L, cache);
     return;
   }
   lua_pop(L, 1);
+  // The class is found before the userdata is made, so that a class that is not exported throws
+  // without leaving a box that nothing would destroy.
   const void* key = nullptr;
   try {
     key = ObjectClassKey(data, object, staticKey, type);
-    PushMetatable(L, key, type);
   } catch (...) {
-    lua_pop(L, 1);
+    lua_settop(L, cache - 1);
     throw;
   }
-  void* memory = lua_newuserdatauv(L, sizeof(EngineBox), 0);
-  new (memory) EngineBox(object);
-  AttachMetatable(L);
+  if (++data->objectsEntered > std::max<std::size_t>(1024, data->objectsKept)) DropDestroyed(L, cache, *data);
+  new (lua_newuserdatauv(L, sizeof(EngineBox), 0)) EngineBox(object);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, key);  // the metatable of an installed class
+  lua_setmetatable(L, -2);
   // The userdata is complete (its finalizer releases the box) before the cache may grow.
   lua_pushvalue(L, -1);
-  lua_rawseti(L, -3, id);
-  lua_remove(L, -2);
+  lua_rawseti(L, cache, id);
+  lua_copy(L, -1, cache);
+  lua_settop(L, cache);
 }
 
 int BoxGc(lua_State* L) {
@@ -258,8 +291,10 @@ namespace lua {
 
 std::size_t CachedObjectCount(lua_State* L) {
   StackGuard guard(L);
+  detail::StateData* data = detail::Data(L);
+  if (data == nullptr || data->objectCache == LUA_NOREF) return 0;
   if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
-  detail::PushObjectCache(L, detail::Data(L));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data->objectCache);
   std::size_t count = 0;
   lua_pushnil(L);
   while (lua_next(L, -2) != 0) {

@@ -135,8 +135,6 @@ void FillFromTable(lua_State* L, int idx, const ClassInfo* cls, void* object);
 // Pushes the one Lua value of `object` (see above); `staticKey` and `type` are of the pointer type pushed.
 void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKey,
                       const std::type_info& type);
-// The registry field of the identity cache in environments without lua::State's data.
-extern const char kObjectCacheKey;
 
 // A C++ type name for messages.
 std::string Demangle(const std::type_info& type);

@@ -339,6 +339,30 @@ TEST_F(ExportsTest, TheCacheKeepsNoObjectValueAlive) {
   EXPECT_EQ(lua::CachedObjectCount(state_), 1u);
 }
 
+// No push can ask for a destroyed object again: its entry goes once enough objects came after it,
+// even while Lua still holds its userdata, which keeps reading as null.
+TEST_F(ExportsTest, EntriesOfDestroyedObjectsAreDropped) {
+  auto gone = std::make_unique<Node>("gone");
+  lua::Convert<Node*>::Push(state_, gone.get());
+  lua_setglobal(state_, "gone");
+  Node kept("kept");
+  lua::Convert<Node*>::Push(state_, &kept);
+  lua_setglobal(state_, "kept");
+  gone.reset();
+  std::vector<std::unique_ptr<Node>> more;
+  for (int i = 0; i < 2000; ++i) {
+    more.push_back(std::make_unique<Node>("more"));
+    lua::Convert<Node*>::Push(state_, more.back().get());
+    lua_pop(state_, 1);
+  }
+  more.clear();
+  lua::Convert<Node*>::Push(state_, &kept);
+  lua_setglobal(state_, "again");
+  EXPECT_EQ(Eval("return Host.Scene.Lookup.Describe(gone) .. ', ' .. tostring(rawequal(kept, again))"),
+            "null, true");
+  EXPECT_LT(lua::CachedObjectCount(state_), 1024u);
+}
+
 TEST_F(ExportsTest, AnObjectMadeWhereADestroyedOneLivedGetsAValueOfItsOwn) {
   alignas(Node) unsigned char memory[sizeof(Node)];
   Node* first = new (memory) Node("first");
