@@ -212,6 +212,32 @@ void BM_PushFreshObjects1000(benchmark::State& state) {
 }
 BENCHMARK(BM_PushFreshObjects1000);
 
+// ---- Bound calls ---------------------------------------------------------------------------------
+
+// A Lua loop calling a host function 1,000 times. Results that hold memory are pushed in a protected
+// call of their own (a lack of memory must unwind the C++ frames); numbers are pushed directly.
+void BoundCalls(benchmark::State& state, const char* call) {
+  lua::State L;
+  lua::Exports exports;
+  exports.StaticClass("Calls")
+      .Static("Number", [](int value) { return value + 1; })
+      .Static("Text", [](int value) { return std::string(value % 2 == 0 ? "even" : "odd"); });
+  lua::InstallHost(L, exports);
+  lua::DoString(L, std::string("local f = ") + call + " function run() for i = 1, 1000 do f(i) end end");
+  lua_getglobal(L, "run");
+  lua::Function<void()> run = lua::Convert<lua::Function<void()>>::Check(L, -1);
+  lua_pop(L, 1);
+  for (auto _ : state) run();
+}
+void BM_BoundCallsAnsweringNumbers1000(benchmark::State& state) {
+  BoundCalls(state, "Host.Calls.Number");
+}
+BENCHMARK(BM_BoundCallsAnsweringNumbers1000);
+void BM_BoundCallsAnsweringText1000(benchmark::State& state) {
+  BoundCalls(state, "Host.Calls.Text");
+}
+BENCHMARK(BM_BoundCallsAnsweringText1000);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +255,7 @@ int main(int argc, char** argv) {
        {"pushing one object again, one Lua value per object / a new userdata per push",
         "BM_PushSameObject1000", "BM_PushSameObjectAsBefore1000", "target <= 1.2"},
        {"pushing fresh objects, one Lua value per object / a new userdata per push",
-        "BM_PushFreshObjects1000", "BM_PushFreshObjectsAsBefore1000", "target <= 1.2"}});
+        "BM_PushFreshObjects1000", "BM_PushFreshObjectsAsBefore1000", "target <= 1.2"},
+       {"bound calls answering text / answering numbers", "BM_BoundCallsAnsweringText1000",
+        "BM_BoundCallsAnsweringNumbers1000", "for information"}});
 }

@@ -90,9 +90,12 @@ int Run(lua_State* L, int (*body)(lua_State*, void*), void* data) noexcept {
 }
 
 namespace {
+// The job comes through the environment's data rather than as an argument, which saves pushing and
+// popping one on every protected push.
 int PushJobBody(lua_State* L) {
-  auto* job = static_cast<PushJob*>(lua_touserdata(L, 1));
-  lua_settop(L, 0);
+  StateData* data = Data(L);
+  PushJob* job = data != nullptr ? data->pushJob : static_cast<PushJob*>(lua_touserdata(L, 1));
+  if (data == nullptr) lua_settop(L, 0);
   // Nothing of this frame needs a destructor, so a memory error may jump over it.
   try {
     return job->push(L, job->data);
@@ -106,10 +109,19 @@ int PushJobBody(lua_State* L) {
 
 int RunPushJob(lua_State* L, PushJob& job) {
   if (!lua_checkstack(L, 2)) throw std::runtime_error("Lua stack overflow");
-  int top = lua_gettop(L);
+  StateData* data = Data(L);
+  const int top = lua_gettop(L);
   lua_pushcfunction(L, &PushJobBody);
-  lua_pushlightuserdata(L, &job);
-  int status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  int status = LUA_OK;
+  if (data != nullptr) {
+    PushJob* outer = data->pushJob;  // a push may run inside another's
+    data->pushJob = &job;
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    data->pushJob = outer;
+  } else {
+    lua_pushlightuserdata(L, &job);
+    status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  }
   if (status != LUA_OK) ThrowCallError(L, status);
   if (job.failure) std::rethrow_exception(job.failure);
   return lua_gettop(L) - top;

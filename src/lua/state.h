@@ -13,6 +13,7 @@ namespace lua {
 
 namespace detail {
 struct ClassInfo;
+struct PushJob;
 
 // What the binding keeps beside one environment. References share it, so they can tell that the
 // environment is gone and must not be touched.
@@ -37,6 +38,8 @@ struct StateData : std::enable_shared_from_this<StateData> {
   std::size_t liveRefs = 0;
   // Registry slot of the error value a message handler kept for the host (lua/protected_call.cpp).
   int pendingError = LUA_NOREF;
+  // The protected push running now (lua/boundary.h).
+  PushJob* pushJob = nullptr;
 };
 
 // The data of the environment `L` belongs to (any of its threads); null for a state we did not create.
