@@ -10,16 +10,16 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Finds entries in one pass. A failed attempt at a "[" must not rescan the digest's run of non-blank
-// characters that the previous attempt already measured, or text made of many unfinished entries
-// would take time quadratic in its length.
+// One attempt per "[\"" in the text. The scans of a failed attempt end before the next place where an
+// entry can start, and what a match scanned past its end holds no quote, so the text is read a bounded
+// number of times over.
 class EntryScanner {
  public:
   explicit EntryScanner(std::string_view text) : text_(text) {}
 
   // The next entry at or after `pos`: true with `path`, `digest` and `pos` past the entry; false when
   // there is none.
-  bool Next(std::size_t& pos, std::string_view& path, std::string_view& digest) {
+  bool Next(std::size_t& pos, std::string_view& path, std::string_view& digest) const {
     for (std::size_t at = text_.find("[\"", pos); at != std::string_view::npos;
          at = text_.find("[\"", at + 1)) {
       if (std::size_t end = 0; MatchAt(at, path, digest, end)) {
@@ -44,14 +44,18 @@ class EntryScanner {
     return false;
   }
 
-  bool MatchAt(std::size_t at, std::string_view& path, std::string_view& digest, std::size_t& end) {
+  bool MatchAt(std::size_t at, std::string_view& path, std::string_view& digest, std::size_t& end) const {
     const std::size_t pathStart = at + 2;
     const std::size_t pathEnd = text_.find('"', pathStart);
     if (pathEnd == std::string_view::npos || pathEnd == pathStart) return false;
     if (pathEnd + 1 >= text_.size() || text_[pathEnd + 1] != ']') return false;
     std::size_t k = pathEnd + 2;
     if (!BlankThen(k, '=') || !BlankThen(k, '"')) return false;
-    const std::size_t quote = LastQuoteOfRun(k);
+    // The digest: the longest run of non-blank characters that a quote still follows.
+    std::size_t quote = std::string_view::npos;
+    for (std::size_t i = k; i < text_.size() && !IsBlank(text_[i]); ++i) {
+      if (text_[i] == '"' && i > k) quote = i;
+    }
     if (quote == std::string_view::npos) return false;
     path = text_.substr(pathStart, pathEnd - pathStart);
     digest = text_.substr(k, quote - k);
@@ -59,32 +63,7 @@ class EntryScanner {
     return true;
   }
 
-  // The last double quote after `from` in the run of non-blank characters starting at `from`.
-  std::size_t LastQuoteOfRun(std::size_t from) {
-    if (from < runFrom_ || from >= runEnd_) {
-      std::size_t i = from;
-      std::size_t quote = std::string_view::npos;
-      while (i < text_.size() && !IsBlank(text_[i])) {
-        if (i == runFrom_ && runFrom_ < runEnd_) {  // the rest of this run is measured already
-          if (runQuote_ != std::string_view::npos) quote = runQuote_;
-          i = runEnd_;
-          break;
-        }
-        if (text_[i] == '"') quote = i;
-        ++i;
-      }
-      runFrom_ = from;
-      runEnd_ = i;
-      runQuote_ = quote;
-    }
-    return runQuote_ != std::string_view::npos && runQuote_ > from ? runQuote_ : std::string_view::npos;
-  }
-
   std::string_view text_;
-  // The run measured last: [runFrom_, runEnd_) holds no blank; runQuote_ is its last quote.
-  std::size_t runFrom_ = 0;
-  std::size_t runEnd_ = 0;
-  std::size_t runQuote_ = std::string_view::npos;
 };
 
 }  // namespace
