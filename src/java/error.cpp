@@ -7,6 +7,7 @@ JavaError::JavaError(const std::string& operation, std::string className, std::s
       className_(std::move(className)),
       message_(std::move(message)) {}
 
-UnavailableError::UnavailableError(const std::string& reason) : Error("Java is unavailable: " + reason) {}
+UnavailableError::UnavailableError(const std::string& reason)
+    : Error("Java is unavailable: " + reason), reason_(reason) {}
 
 }  // namespace java

@@ -32,6 +32,11 @@ class JavaError : public Error {
 class UnavailableError : public Error {
  public:
   explicit UnavailableError(const std::string& reason);
+
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // A call whose C++ arguments or result do not fit the Java signature it names.

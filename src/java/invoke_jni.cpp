@@ -481,20 +481,30 @@ void SetField(JNIEnv* env, bool isStatic, jclass c, jobject self, jfieldID id, K
 Value ToValue(JNIEnv* env, jobject object) {
   const Core& core = TheCore();
   if (object == nullptr) return Value();
+  // Every unboxing call is checked before the next JNI call, as JNI requires.
+  auto checked = [env](auto value) {
+    ThrowIfPending(env, "unboxing a listener argument");
+    return value;
+  };
   if (env->IsInstanceOf(object, core.string)) return Value(ToString(env, static_cast<jstring>(object)));
-  if (env->IsInstanceOf(object, core.boolean))
-    return Value(env->CallBooleanMethod(object, core.booleanValue) == JNI_TRUE);
-  if (env->IsInstanceOf(object, core.longClass))
-    return Value(static_cast<std::int64_t>(env->CallLongMethod(object, core.longValue)));
-  if (env->IsInstanceOf(object, core.floatClass)) return Value(env->CallFloatMethod(object, core.floatValue));
-  if (env->IsInstanceOf(object, core.doubleClass))
-    return Value(env->CallDoubleMethod(object, core.doubleValue));
+  if (env->IsInstanceOf(object, core.boolean)) {
+    return Value(checked(env->CallBooleanMethod(object, core.booleanValue)) == JNI_TRUE);
+  }
   if (env->IsInstanceOf(object, core.integer) || env->IsInstanceOf(object, core.shortClass) ||
       env->IsInstanceOf(object, core.byteClass)) {
-    return Value(static_cast<std::int32_t>(env->CallIntMethod(object, core.intValue)));
+    return Value(static_cast<std::int32_t>(checked(env->CallIntMethod(object, core.intValue))));
   }
-  if (env->IsInstanceOf(object, core.character))
-    return Value(static_cast<std::int32_t>(env->CallCharMethod(object, core.charValue)));
+  if (env->IsInstanceOf(object, core.longClass)) {
+    return Value(static_cast<std::int64_t>(checked(env->CallLongMethod(object, core.longValue))));
+  }
+  if (env->IsInstanceOf(object, core.floatClass))
+    return Value(checked(env->CallFloatMethod(object, core.floatValue)));
+  if (env->IsInstanceOf(object, core.doubleClass)) {
+    return Value(checked(env->CallDoubleMethod(object, core.doubleValue)));
+  }
+  if (env->IsInstanceOf(object, core.character)) {
+    return Value(static_cast<std::int32_t>(checked(env->CallCharMethod(object, core.charValue))));
+  }
   if (env->IsInstanceOf(object, core.byteArray)) return Value(ToBytes(env, static_cast<jbyteArray>(object)));
   if (env->IsInstanceOf(object, core.stringArray))
     return Value(ToStrings(env, static_cast<jobjectArray>(object)));
@@ -540,7 +550,9 @@ jobject ToJava(JNIEnv* env, const Value& value) {
       return v.IsNull() ? nullptr : env->NewLocalRef(Raw(v.Ref()));
     }
   };
-  return std::visit(Visitor{env, core}, value.Raw());
+  jobject made = std::visit(Visitor{env, core}, value.Raw());
+  ThrowIfPending(env, "boxing a listener's result");
+  return made;
 }
 
 jobject JNICALL HostCall(JNIEnv* env, jclass, jlong id, jstring method, jobjectArray args) {
@@ -620,6 +632,7 @@ void Bootstrap(JNIEnv* env) {
         env->GetStaticMethodID(core->hostHandler, "create", "(Ljava/lang/Class;J)Ljava/lang/Object;");
     jmethodID getLoader = env->GetMethodID(core->classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
     LocalRef<jobject> loader(env, env->CallObjectMethod(handler.Get(), getLoader));
+    ThrowIfPending(env, "asking for the class loader of the host's Java classes");
     LocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
     core->loadClass =
         env->GetMethodID(loaderClass.Get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");

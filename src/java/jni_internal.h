@@ -24,6 +24,7 @@ JavaVM* StartDesktopJvm(const VmOptions& options);
 // UnavailableError naming what was looked at.
 std::filesystem::path FindLibJvm(const std::string& javaHome, const char* envJavaHome,
                                  const std::filesystem::path& jvmRoot);
-std::vector<std::string> DesktopClassPath();
+// The host's jar named `name`: beside the running program, else in the build; empty when in neither.
+std::vector<std::string> DesktopJar(const std::string& name);
 
 }  // namespace java::detail

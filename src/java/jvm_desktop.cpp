@@ -57,15 +57,16 @@ fs::path FindLibJvm(const std::string& javaHome, const char* envJavaHome, const 
                          " holds " + kLibJvm.string() + " (Debian: apt-get install openjdk-17-jdk-headless)");
 }
 
-std::vector<std::string> DesktopClassPath() {
+std::vector<std::string> DesktopJar(const std::string& name) {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    fs::path beside = self.parent_path() / "zerun-java.jar";
+    fs::path beside = self.parent_path() / name;
     if (fs::is_regular_file(beside, error)) return {beside.string()};
   }
-#ifdef ZERUN_JAVA_BUILD_JAR
-  if (fs::is_regular_file(ZERUN_JAVA_BUILD_JAR, error)) return {ZERUN_JAVA_BUILD_JAR};
+#ifdef ZERUN_JAVA_BUILD_JARS
+  fs::path built = fs::path(ZERUN_JAVA_BUILD_JARS) / name;
+  if (fs::is_regular_file(built, error)) return {built.string()};
 #endif
   return {};
 }
@@ -79,9 +80,13 @@ JavaVM* StartDesktopJvm(const VmOptions& options) {
   auto create = reinterpret_cast<CreateJavaVM>(dlsym(library, "JNI_CreateJavaVM"));
   if (create == nullptr) throw UnavailableError(libjvm.string() + " has no JNI_CreateJavaVM");
 
-  std::vector<std::string> classPath = options.classPath.empty() ? DesktopClassPath() : options.classPath;
+  std::vector<std::string> classPath =
+      options.classPath.empty() ? DesktopJar("zerun-java.jar") : options.classPath;
+  std::vector<std::string> bootClassPath =
+      options.bootClassPath.empty() ? DesktopJar("zerun-android-desktop.jar") : options.bootClassPath;
   std::vector<std::string> texts;
   if (!classPath.empty()) texts.push_back("-Djava.class.path=" + Join(classPath, ':'));
+  if (!bootClassPath.empty()) texts.push_back("-Xbootclasspath/a:" + Join(bootClassPath, ':'));
   // The host keeps its own signal handling (interrupts, termination) rather than the machine's.
   texts.push_back("-Xrs");
   texts.insert(texts.end(), options.options.begin(), options.options.end());

@@ -46,6 +46,8 @@ JavaVM* Acquire(State& state) {
       vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
       detail::Bootstrap(env);
       state.vm = vm;
+    } catch (const UnavailableError& e) {
+      state.failure = e.Reason();
     } catch (const std::exception& e) {
       state.failure = e.what();
     }
@@ -64,7 +66,10 @@ void Vm::Configure(VmOptions options) {
 }
 
 std::vector<std::string> Vm::DefaultClassPath() {
-  return detail::DesktopClassPath();
+  return detail::DesktopJar("zerun-java.jar");
+}
+std::vector<std::string> Vm::DefaultBootClassPath() {
+  return detail::DesktopJar("zerun-android-desktop.jar");
 }
 
 bool Vm::Available() {

@@ -18,6 +18,9 @@ struct VmOptions {
   std::string javaHome;
   // Jars and folders of classes. Empty: the host's jar (DefaultClassPath).
   std::vector<std::string> classPath;
+  // Appended to the boot class path. Empty: the desktop's stand-ins of the Android framework
+  // (DefaultBootClassPath), boot classes as the framework's are on a phone.
+  std::vector<std::string> bootClassPath;
   // Further options of the machine, e.g. "-Xcheck:jni".
   std::vector<std::string> options;
 };
@@ -27,8 +30,10 @@ class Vm {
   // Sets how the desktop machine is started. Only before the bridge is first used; throws java::Error
   // afterwards.
   static void Configure(VmOptions options);
-  // The host's jar: "zerun-java.jar" beside the running program when there is one, else the build's.
+  // The host's jars, "zerun-java.jar" and "zerun-android-desktop.jar", beside the running program when
+  // they are there, else the build's; empty when neither has them.
   static std::vector<std::string> DefaultClassPath();
+  static std::vector<std::string> DefaultBootClassPath();
 
   // Starts the machine if need be. False when Java is unavailable; UnavailableReason says why.
   static bool Available();

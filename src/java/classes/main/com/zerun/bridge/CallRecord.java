@@ -12,6 +12,10 @@ public final class CallRecord {
     private static final List<String> calls = new ArrayList<>();
     private static boolean recording;
 
+    static {
+        android.content.Context.recorder = CallRecord::add;
+    }
+
     private CallRecord() {}
 
     /** Starts recording afresh. */
