@@ -29,8 +29,13 @@ struct ClassData {
 
   const std::string name;  // dotted
   const GlobalRef cls;
-  std::mutex mutex;
-  std::vector<std::unique_ptr<Resolved>> members;  // few per class: a scan beats hashing
+  // Resolved members, read without a lock: entries are published once, fully built, and never change.
+  // Few per class, so a scan beats hashing; past the fixed slots they go to the locked overflow.
+  static constexpr std::size_t kSlots = 64;
+  std::array<std::atomic<const Resolved*>, kSlots> slots{};
+  std::atomic<std::size_t> used{0};
+  std::mutex mutex;  // for writers, and for the overflow
+  std::vector<std::unique_ptr<Resolved>> owned;
 };
 
 namespace {
@@ -174,14 +179,29 @@ void CheckPending(JNIEnv* env, const ClassData& cls, std::string_view name, std:
   if (env->ExceptionCheck()) ThrowIfPending(env, Describe(cls, name, descriptor));
 }
 
+bool Matches(const ClassData::Resolved& r, Member member, std::string_view name,
+             std::string_view descriptor) {
+  return r.member == member && r.name == name && r.descriptor == descriptor;
+}
+
+const ClassData::Resolved* Cached(ClassData& cls, Member member, std::string_view name,
+                                  std::string_view descriptor) {
+  std::size_t used = cls.used.load(std::memory_order_acquire);
+  for (std::size_t i = 0; i < used && i < ClassData::kSlots; ++i) {
+    const ClassData::Resolved* r = cls.slots[i].load(std::memory_order_acquire);
+    if (r != nullptr && Matches(*r, member, name, descriptor)) return r;
+  }
+  if (used <= ClassData::kSlots) return nullptr;
+  std::lock_guard lock(cls.mutex);
+  for (std::size_t i = ClassData::kSlots; i < cls.owned.size(); ++i) {
+    if (Matches(*cls.owned[i], member, name, descriptor)) return cls.owned[i].get();
+  }
+  return nullptr;
+}
+
 const ClassData::Resolved& Resolve(JNIEnv* env, ClassData& cls, Member member, std::string_view name,
                                    std::string_view descriptor) {
-  {
-    std::lock_guard lock(cls.mutex);
-    for (const auto& r : cls.members) {
-      if (r->member == member && r->name == name && r->descriptor == descriptor) return *r;
-    }
-  }
+  if (const ClassData::Resolved* cached = Cached(cls, member, name, descriptor)) return *cached;
   // Resolved outside the lock: looking a member up may initialise the class, whose static initialiser
   // may call back into the bridge.
   auto r = std::make_unique<ClassData::Resolved>(
@@ -213,8 +233,15 @@ const ClassData::Resolved& Resolve(JNIEnv* env, ClassData& cls, Member member, s
   CheckPending(env, cls, name, descriptor);
   if (r->id == nullptr) throw Error(Describe(cls, name, descriptor) + ": not found");
   std::lock_guard lock(cls.mutex);
-  cls.members.push_back(std::move(r));
-  return *cls.members.back();
+  for (const auto& other : cls.owned) {
+    if (Matches(*other, member, name, descriptor)) return *other;  // another thread was first
+  }
+  const ClassData::Resolved* published = r.get();
+  std::size_t index = cls.owned.size();
+  cls.owned.push_back(std::move(r));
+  if (index < ClassData::kSlots) cls.slots[index].store(published, std::memory_order_release);
+  cls.used.store(index + 1, std::memory_order_release);
+  return *published;
 }
 
 bool Fits(Kind param, Kind arg) {
@@ -257,39 +284,53 @@ void Check(const ClassData& cls, const ClassData::Resolved& m, const Arg* args, 
 
 // ---- values
 
-jobject NewReference(JNIEnv* env, const Arg& arg, LocalRef<jobject>& keep) {
+// The local references a call makes for its arguments, deleted when the call is over.
+struct Locals {
+  explicit Locals(JNIEnv* e) : env(e) {}
+  Locals(const Locals&) = delete;
+  Locals& operator=(const Locals&) = delete;
+  ~Locals() {
+    for (std::size_t i = 0; i < count; ++i) env->DeleteLocalRef(refs[i]);
+  }
+  jobject Keep(jobject ref) {
+    if (ref != nullptr) refs[count++] = ref;
+    return ref;
+  }
+  JNIEnv* env;
+  jobject refs[kMaxArgs];
+  std::size_t count = 0;
+};
+
+// A new local reference for a text or array argument; the argument's own reference for an object.
+jobject NewReference(JNIEnv* env, const Arg& arg, Locals& keep) {
   switch (arg.kind) {
     case Kind::Object:
       return Raw(arg.object);
     case Kind::String:
-      keep = LocalRef<jobject>(env, NewJavaString(env, {arg.text.data, arg.text.size}).Release());
-      break;
+      return keep.Keep(NewJavaString(env, {arg.text.data, arg.text.size}).Release());
     case Kind::Bytes: {
       auto size = static_cast<jsize>(arg.bytes.size);
-      jbyteArray array = env->NewByteArray(size);
-      keep = LocalRef<jobject>(env, array);
+      auto array = static_cast<jbyteArray>(keep.Keep(env->NewByteArray(size)));
       if (array != nullptr && size > 0) {
         env->SetByteArrayRegion(array, 0, size, reinterpret_cast<const jbyte*>(arg.bytes.data));
       }
-      break;
+      return array;
     }
     case Kind::Strings: {
       auto size = static_cast<jsize>(arg.strings->size());
-      jobjectArray array = env->NewObjectArray(size, TheCore().string, nullptr);
-      keep = LocalRef<jobject>(env, array);
+      auto array = static_cast<jobjectArray>(keep.Keep(env->NewObjectArray(size, TheCore().string, nullptr)));
       for (jsize i = 0; array != nullptr && i < size; ++i) {
         LocalRef<jstring> element = NewJavaString(env, (*arg.strings)[static_cast<std::size_t>(i)]);
         env->SetObjectArrayElement(array, i, element.Get());
       }
-      break;
+      return array;
     }
     default:
-      break;
+      return nullptr;
   }
-  return keep.Get();
 }
 
-jvalue ToJvalue(JNIEnv* env, Kind param, const Arg& arg, LocalRef<jobject>& keep) {
+jvalue ToJvalue(JNIEnv* env, Kind param, const Arg& arg, Locals& keep) {
   jvalue v{};
   switch (param) {
     case Kind::Bool:
@@ -478,7 +519,8 @@ void SetField(JNIEnv* env, bool isStatic, jclass c, jobject self, jfieldID id, K
 
 // ---- calls from proxies
 
-Value ToValue(JNIEnv* env, jobject object) {
+// Not inlined: GCC 12 then sees through the variant's moves and warns of uninitialised members.
+[[gnu::noinline]] Value ToValue(JNIEnv* env, jobject object) {
   const Core& core = TheCore();
   if (object == nullptr) return Value();
   // Every unboxing call is checked before the next JNI call, as JNI requires.
@@ -535,16 +577,16 @@ jobject ToJava(JNIEnv* env, const Value& value) {
     }
     jobject operator()(const std::string& v) const { return NewJavaString(env, v).Release(); }
     jobject operator()(const std::vector<std::uint8_t>& v) const {
-      LocalRef<jobject> keep;
-      Arg arg{.kind = Kind::Bytes, .bytes = {v.data(), v.size()}};
-      NewReference(env, arg, keep);
-      return keep.Release();
+      Locals none(env);  // the new array is the result: not deleted here
+      jobject made = NewReference(env, Arg{.kind = Kind::Bytes, .bytes = {v.data(), v.size()}}, none);
+      none.count = 0;
+      return made;
     }
     jobject operator()(const std::vector<std::string>& v) const {
-      LocalRef<jobject> keep;
-      Arg arg{.kind = Kind::Strings, .strings = &v};
-      NewReference(env, arg, keep);
-      return keep.Release();
+      Locals none(env);
+      jobject made = NewReference(env, Arg{.kind = Kind::Strings, .strings = &v}, none);
+      none.count = 0;
+      return made;
     }
     jobject operator()(const java::Object& v) const {
       return v.IsNull() ? nullptr : env->NewLocalRef(Raw(v.Ref()));
@@ -720,12 +762,13 @@ void Invoke(ClassData& cls, RefHandle self, Member member, std::string_view name
   JNIEnv* env = Env();
   const ClassData::Resolved& m = Resolve(env, cls, member, name, descriptor);
   Check(cls, m, args, count, result);
-  std::array<jvalue, kMaxArgs> values{};
-  std::array<LocalRef<jobject>, kMaxArgs> keep;
+  jvalue values[kMaxArgs];
+  Locals keep(env);
   bool field = member == Member::Field || member == Member::StaticField;
-  for (std::size_t i = 0; i < count; ++i)
-    values[i] = ToJvalue(env, field ? m.result : m.params[i], args[i], keep[i]);
-  CheckPending(env, cls, name, descriptor);
+  for (std::size_t i = 0; i < count; ++i) {
+    values[i] = ToJvalue(env, field ? m.result : m.params[i], args[i], keep);
+  }
+  if (keep.count > 0) CheckPending(env, cls, name, descriptor);  // making a string or array may have failed
 
   auto c = static_cast<jclass>(Raw(cls.cls));
   jobject object = Raw(self);
@@ -735,10 +778,10 @@ void Invoke(ClassData& cls, RefHandle self, Member member, std::string_view name
     case Member::Method:
     case Member::StaticMethod:
       answer = CallMethod(env, member == Member::StaticMethod, c, object, static_cast<jmethodID>(m.id),
-                          m.result, values.data());
+                          m.result, values);
       break;
     case Member::Constructor:
-      answer.l = env->NewObjectA(c, static_cast<jmethodID>(m.id), values.data());
+      answer.l = env->NewObjectA(c, static_cast<jmethodID>(m.id), values);
       actual = Kind::Object;
       break;
     case Member::Field:

@@ -1,6 +1,7 @@
 #include "java/jni_env.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "java/error.h"
@@ -63,9 +64,12 @@ GlobalRef MakeGlobal(JNIEnv* env, jobject object) {
 
 LocalRef<jstring> NewJavaString(JNIEnv* env, std::string_view text) {
   jstring made;
-  if (IsPlainAscii(text)) {
-    std::string terminated(text);  // NewStringUTF needs a terminated string
-    made = env->NewStringUTF(terminated.c_str());
+  constexpr std::size_t kOnStack = 256;
+  if (text.size() < kOnStack && IsPlainAscii(text)) {
+    char terminated[kOnStack];  // NewStringUTF needs a terminated string
+    std::memcpy(terminated, text.data(), text.size());
+    terminated[text.size()] = '\0';
+    made = env->NewStringUTF(terminated);
   } else {
     std::vector<jchar> units;
     units.reserve(text.size());
@@ -89,22 +93,27 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, std::string_view text) {
 
 std::string ToString(JNIEnv* env, jstring text) {
   if (text == nullptr) return {};
-  jsize length = env->GetStringLength(text);
-  jsize utfLength = env->GetStringUTFLength(text);
-  std::string out;
-  if (utfLength == length) {
-    // Every character is ASCII (JNI writes NUL in two bytes), so JNI's UTF-8 is standard UTF-8.
-    out.resize(static_cast<std::size_t>(length));
-    if (length > 0) env->GetStringUTFRegion(text, 0, length, out.data());
-    return out;
+  // The UTF-16 units copied out and converted here: one copy fewer than asking JNI for its UTF-8.
+  auto length = static_cast<std::size_t>(env->GetStringLength(text));
+  constexpr std::size_t kOnStack = 256;
+  jchar stack[kOnStack];
+  std::vector<jchar> heap;
+  jchar* units = stack;
+  if (length > kOnStack) {
+    heap.resize(length);
+    units = heap.data();
   }
-  std::vector<jchar> units(static_cast<std::size_t>(length));
-  env->GetStringRegion(text, 0, length, units.data());
-  out.reserve(static_cast<std::size_t>(utfLength));
-  for (std::size_t i = 0; i < units.size(); ++i) {
+  env->GetStringRegion(text, 0, static_cast<jsize>(length), units);
+  std::string out;
+  std::size_t ascii = 0;
+  while (ascii < length && units[ascii] < 0x80) ++ascii;
+  out.resize(ascii);
+  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(units[i]);
+  if (ascii == length) return out;
+  out.reserve(length * 3);
+  for (std::size_t i = ascii; i < length; ++i) {
     char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;  // a lone surrogate

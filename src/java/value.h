@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -20,7 +21,11 @@ class Value {
                             std::vector<std::uint8_t>, std::vector<std::string>, Object>;
 
   Value() = default;  // null
-  explicit Value(Data data) : data_(std::move(data)) {}
+  // From any of the kinds above: Value(std::int32_t{3}), Value(std::string("text")).
+  template <class T>
+  requires(!std::is_same_v<std::remove_cvref_t<T>, Value> &&
+           std::is_constructible_v<Data, T&&>) explicit Value(T&& value)
+      : data_(std::forward<T>(value)) {}
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(data_); }
   // Each accessor throws SignatureError when the value is of another kind; Long also takes an Int,
