@@ -1,5 +1,6 @@
 #include "storage/file_system.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ fs::path FinalTarget(const char* operation, const fs::path& path) {
 fs::path TemporaryBeside(const fs::path& target) {
   static std::uint64_t counter = 0;
   fs::path temporary = target;
-  temporary += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+  temporary += fmt::format(".{}-{}.part", ::getpid(), ++counter);
   return temporary;
 }
 

@@ -295,8 +295,7 @@ class ExtractionUndo {
 fs::path CreateStagingFolder(const fs::path& folder, const std::string& stem, const std::string& operation) {
   static std::uint64_t counter = 0;
   for (int attempt = 0;; ++attempt) {
-    fs::path staging =
-        folder / (stem + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".unzip");
+    fs::path staging = folder / fmt::format("{}.{}-{}.unzip", stem, ::getpid(), ++counter);
     std::error_code error;
     if (fs::create_directory(staging, error)) return staging;
     if (error || attempt == 100) {
