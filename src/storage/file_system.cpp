@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 #include "engine/log.h"
@@ -22,6 +24,11 @@ namespace {
 
 [[noreturn]] void Fail(const char* operation, const fs::path& path, std::errc code) {
   Fail(operation, path, std::make_error_code(code));
+}
+
+// The error of the system call just made, taken before anything else can change it.
+std::error_code LastError() {
+  return std::error_code(errno, std::generic_category());
 }
 
 void Check(const char* operation, const fs::path& path, const std::error_code& error) {
@@ -63,6 +70,33 @@ fs::path TemporaryBeside(const fs::path& target) {
   return temporary;
 }
 
+// Writes a new file beside target through fill, flushes it, renames it to target and flushes the
+// folder, so that target appears or is replaced whole, also across a power cut; errors name shown.
+// mode gives the new file the permissions of what it replaces. The temporary file never outlives the
+// call.
+void ReplaceDurably(const fs::path& target, const fs::path& shown, const char* operation,
+                    std::optional<unsigned> mode, const std::function<void(storage::StdioFile&)>& fill,
+                    const std::function<void()>& beforeRename = {}) {
+  const std::string what = std::string("FileSystem.") + operation;
+  const fs::path temporary = TemporaryBeside(target);
+  try {
+    storage::StdioFile file(temporary, "wb", what, shown);
+    fill(file);
+    if (mode) file.SetMode(*mode);
+    file.Sync();
+    file.Close();
+    if (beforeRename) beforeRename();
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    Check(operation, shown, error);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
+  storage::SyncFolder(target.parent_path(), what, shown);
+}
+
 void CopyContent(storage::StdioFile& from, storage::StdioFile& to) {
   engine::Bytes chunk(std::size_t{64} * 1024);
   while (std::size_t got = from.Read(chunk.data(), chunk.size())) to.Write(chunk.data(), got);
@@ -80,27 +114,19 @@ void MoveAcrossFileSystems(const fs::path& src, const fs::path& dst) {
     Check(operation, dst, error);
   } else {
     struct stat source {};
-    if (::stat(src.c_str(), &source) != 0)
-      Fail(operation, src, std::error_code(errno, std::generic_category()));
-    const fs::path temporary = TemporaryBeside(dst);
-    try {
-      storage::StdioFile in(src, "rb", "FileSystem.Move");
-      storage::StdioFile out(temporary, "wbx", "FileSystem.Move", dst);
-      CopyContent(in, out);
-      out.SetMode(source.st_mode & 07777);
-      out.Sync();
-      out.Close();
-      if (fs::exists(LookUp(operation, dst, false))) {
-        throw fs::filesystem_error("FileSystem.Move", src, dst, std::make_error_code(std::errc::file_exists));
-      }
-      fs::rename(temporary, dst, error);
-      Check(operation, dst, error);
-    } catch (...) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw;
+    if (::stat(src.c_str(), &source) != 0) {
+      const std::error_code error = LastError();
+      Fail(operation, src, error);
     }
-    storage::SyncFolder(dst.parent_path(), "FileSystem.Move", dst);
+    storage::StdioFile in(src, "rb", "FileSystem.Move");
+    ReplaceDurably(
+        dst, dst, "Move", source.st_mode & 07777, [&](storage::StdioFile& out) { CopyContent(in, out); },
+        [&] {
+          if (fs::exists(LookUp(operation, dst, false))) {
+            throw fs::filesystem_error("FileSystem.Move", src, dst,
+                                       std::make_error_code(std::errc::file_exists));
+          }
+        });
   }
   fs::remove(src, error);
   if (error) {
@@ -162,28 +188,19 @@ void FileSystem::WriteAllBytes(const std::string& path, std::span<const std::uin
   const fs::path target = FinalTarget(operation, path);
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (!replacing && errno != ENOENT) Fail(operation, path, std::error_code(errno, std::generic_category()));
+  if (!replacing) {
+    const std::error_code error = LastError();
+    if (error != std::errc::no_such_file_or_directory) Fail(operation, path, error);
+  }
   if (replacing && S_ISDIR(old.st_mode)) Fail(operation, path, std::errc::is_a_directory);
   if (replacing && ::access(target.c_str(), W_OK) != 0) {
-    Fail(operation, path, std::error_code(errno, std::generic_category()));
+    const std::error_code error = LastError();
+    Fail(operation, path, error);
   }
 
-  const fs::path temporary = TemporaryBeside(target);
-  try {
-    storage::StdioFile file(temporary, "wb", "FileSystem.WriteAllBytes", path);
-    file.Write(bytes.data(), bytes.size());
-    if (replacing) file.SetMode(old.st_mode & 07777);
-    file.Sync();
-    file.Close();
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    Check(operation, path, error);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
-  }
-  storage::SyncFolder(target.parent_path(), "FileSystem.WriteAllBytes", path);
+  ReplaceDurably(target, path, operation,
+                 replacing ? std::optional<unsigned>(old.st_mode & 07777) : std::nullopt,
+                 [&](storage::StdioFile& file) { file.Write(bytes.data(), bytes.size()); });
 }
 
 bool FileSystem::DirectoryExists(const std::string& path) {

@@ -113,7 +113,10 @@ void SyncFolder(const std::filesystem::path& folder, std::string_view operation,
                 const std::filesystem::path& shown) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
   int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) FailWith(std::string(operation), shown, errno);
+  if (fd < 0) {
+    const int error = errno;
+    FailWith(std::string(operation), shown, error);
+  }
   int error = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   if (error != 0 && error != EINVAL && error != ENOTSUP) FailWith(std::string(operation), shown, error);
