@@ -121,7 +121,9 @@ const engine::Bytes& ModuleArchive() {
     zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     for (int m = 0; m < kModules; ++m) {
       zip_source_t* source = zip_source_buffer(archive, modules[m].data(), modules[m].size(), 0);
-      zip_file_add(archive, ("m" + std::to_string(m)).c_str(), source, 0);
+      std::string name = "m";
+      name += std::to_string(m);
+      zip_file_add(archive, name.c_str(), source, 0);
     }
     zip_close(archive);
     zip_source_open(target);
