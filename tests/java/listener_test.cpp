@@ -22,7 +22,6 @@ using java::Signature;
 const char kEvents[] = "com.zerun.fixture.Listeners$Events";
 const char kSimple[] = "com.zerun.fixture.Listeners$Simple";
 const Signature kFire{"(Lcom/zerun/fixture/Listeners$Events;II)V"};
-const Signature kPingSimple{"(Lcom/zerun/fixture/Listeners$Simple;Ljava/lang/String;)V"};
 
 const Class& Listeners() {
   static const Class listeners("com.zerun.fixture.Listeners");
