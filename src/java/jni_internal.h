@@ -16,6 +16,8 @@ namespace java::detail {
 void Bootstrap(JNIEnv* env);
 // Forgets the calling thread's cached environment, before the thread detaches.
 void ForgetThreadEnv() noexcept;
+// Attaches the calling thread to `vm`; throws UnavailableError when the machine refuses.
+JNIEnv* AttachCurrentThread(JavaVM* vm);
 
 // The desktop machine: loads libjvm.so and creates it. Throws UnavailableError with the reason.
 JavaVM* StartDesktopJvm(const VmOptions& options);

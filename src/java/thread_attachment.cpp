@@ -10,12 +10,7 @@ ThreadAttachment::ThreadAttachment() {
   JavaVM* vm = Vm::Get();
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_EDETACHED) return;
-#ifdef __ANDROID__
-  jint got = vm->AttachCurrentThread(&env, nullptr);
-#else
-  jint got = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-#endif
-  if (got != JNI_OK) throw UnavailableError("cannot attach this thread to the Java machine");
+  detail::AttachCurrentThread(vm);
   attached_ = true;
 }
 

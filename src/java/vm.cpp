@@ -125,12 +125,7 @@ JNIEnv* Env() {
   JNIEnv* env = nullptr;
   jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (got == JNI_EDETACHED) {
-#ifdef __ANDROID__
-    got = vm->AttachCurrentThread(&env, nullptr);
-#else
-    got = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
-#endif
-    if (got != JNI_OK) throw UnavailableError("cannot attach this thread to the Java machine");
+    env = detail::AttachCurrentThread(vm);
     tAutoDetach.vm = vm;
   } else if (got != JNI_OK) {
     throw UnavailableError("the Java machine does not speak JNI 1.6");
@@ -142,6 +137,18 @@ JNIEnv* Env() {
 namespace detail {
 void ForgetThreadEnv() noexcept {
   tEnv = nullptr;
+}
+
+JNIEnv* AttachCurrentThread(JavaVM* vm) {
+  JNIEnv* env = nullptr;
+  // The NDK's jni.h declares the first parameter as JNIEnv**, the JDK's as void**.
+#ifdef __ANDROID__
+  jint got = vm->AttachCurrentThread(&env, nullptr);
+#else
+  jint got = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+#endif
+  if (got != JNI_OK) throw UnavailableError("cannot attach this thread to the Java machine");
+  return env;
 }
 }  // namespace detail
 
