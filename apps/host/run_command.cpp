@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/web_request.h"
 #include "engine/uncaught_error.h"
-#include "engine/web_request.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"

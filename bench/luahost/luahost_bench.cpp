@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"

@@ -3,8 +3,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/world.h"

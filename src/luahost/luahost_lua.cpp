@@ -1,7 +1,7 @@
 #include "luahost/luahost_lua.h"
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/platform/web_request.h"
 #include "engine/scene_object.h"
 #include "engine/uncaught_error.h"
-#include "engine/web_request.h"
 #include "engine/world.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"

@@ -1,4 +1,4 @@
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "engine/log.h"
-#include "engine/stored_settings.h"
+#include "engine/platform/stored_settings.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>

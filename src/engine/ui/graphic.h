@@ -8,6 +8,8 @@ namespace engine {
 
 class Graphic : public Behaviour {
  public:
+  ~Graphic() override;
+
   engine::Color GetColor() const { return color_; }
   void SetColor(engine::Color color) { color_ = color; }
 

@@ -1,4 +1,4 @@
-#include "engine/web_request.h"
+#include "engine/platform/web_request.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "engine/system_info.h"
+#include "engine/platform/system_info.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/stored_settings.h"
+#include "engine/platform/application.h"
+#include "engine/platform/stored_settings.h"
 
 namespace engine {
 namespace {

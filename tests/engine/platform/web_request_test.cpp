@@ -1,4 +1,4 @@
-#include "engine/web_request.h"
+#include "engine/platform/web_request.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "net/loopback_server.h"
+#include "support/loopback_server.h"
 
 namespace {
 
-using net_test::LoopbackServer;
-using net_test::StepUntil;
+using test_support::LoopbackServer;
+using test_support::StepUntil;
 
 std::string Text(const engine::Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -144,7 +144,7 @@ TEST_F(WebRequestTest, HeadGetsTheHeadersWithoutWaitingForABody) {
 }
 
 TEST_F(WebRequestTest, RequestHeadersGoOutAsSetAndAContentTypeHeaderWinsOverTheBodys) {
-  net_test::CannedServer canned("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  test_support::CannedServer canned("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
   engine::WebRequest request(canned.Url("/"), "POST");
   request.SetUploadBody(engine::Bytes{'x'}, "binary");
   request.SetRequestHeader("X-Token", "first");
@@ -260,7 +260,7 @@ TEST_F(WebRequestTest, AbortingOrDroppingARequestEndsItAtOnce) {
   dropped.reset();
   EXPECT_TRUE(droppedDone.IsDone());
   EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
-  net_test::StepFrames(world, 3);
+  test_support::StepFrames(world, 3);
 }
 
 TEST_F(WebRequestTest, AMovedRequestGoesOnWhereItWasMovedTo) {

@@ -1,4 +1,4 @@
-#include "engine/screen.h"
+#include "engine/platform/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@ namespace engine {
 
 class CanvasGroup : public Behaviour {
  public:
+  ~CanvasGroup() override;
+
   float GetAlpha() const { return alpha_; }
   // An opacity: kept within 0..1.
   void SetAlpha(float alpha) { alpha_ = Mathf::Clamp01(alpha); }

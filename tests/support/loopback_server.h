@@ -17,10 +17,10 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/web_request.h"
+#include "engine/platform/web_request.h"
 #include "engine/world.h"
 
-namespace net_test {
+namespace test_support {
 
 // A cpp-httplib server on an ephemeral loopback port, listening from construction to destruction. Its
 // pool has enough threads that kept-alive connections of one client never starve another's.
@@ -185,4 +185,4 @@ inline void StepFrames(engine::World& world, int frames) {
   for (int i = 0; i < frames; ++i) world.Step(0.016f);
 }
 
-}  // namespace net_test
+}  // namespace test_support

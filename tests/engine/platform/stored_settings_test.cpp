@@ -1,4 +1,4 @@
-#include "engine/stored_settings.h"
+#include "engine/platform/stored_settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 #include "support/temp_dir.h"
 
 namespace engine {

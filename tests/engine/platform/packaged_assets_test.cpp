@@ -1,4 +1,4 @@
-#include "engine/packaged_assets.h"
+#include "engine/platform/packaged_assets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 namespace engine {
 namespace {

@@ -4,12 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "engine/graphic.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
 class Text : public Graphic {
  public:
+  ~Text() override;
+
   const std::string& GetText() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
 

@@ -1,4 +1,4 @@
-#include "engine/packaged_assets.h"
+#include "engine/platform/packaged_assets.h"
 
 #include <fstream>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/system_info.h"
+#include "engine/platform/system_info.h"
 
 #include <fmt/format.h>
 
@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "engine/application.h"
-#include "engine/stored_settings.h"
+#include "engine/platform/application.h"
+#include "engine/platform/stored_settings.h"
 
 #if __has_include(<unistd.h>)
 #include <sys/utsname.h>

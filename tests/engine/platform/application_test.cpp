@@ -1,4 +1,4 @@
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/stored_settings.h"
+#include "engine/platform/stored_settings.h"
 
 #include <sqlite3.h>
 
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/clipboard.h"
+#include "engine/platform/clipboard.h"
 
 namespace engine {
 
