@@ -1,14 +1,13 @@
 #include "engine/world.h"
 
-#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/type_name.h"
 #include "engine/uncaught_error.h"
 
 namespace engine {
@@ -21,15 +20,6 @@ thread_local std::vector<World*> worlds;
 // Destruction hooks may ask for more destruction; they get this many rounds per frame.
 constexpr int kMaxDestroyRounds = 16;
 constexpr double kFixedStepTolerance = 1e-6;
-
-std::string TypeName(const Object& object) {
-  const char* mangled = typeid(object).name();
-  int status = 0;
-  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && readable ? readable : mangled;
-  std::free(readable);
-  return name;
-}
 
 // The objects of a subtree with every object after all of its descendants.
 void AppendPostOrder(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -445,7 +435,7 @@ void World::Call(Behaviour& behaviour, const char* hook, F&& call) {
   try {
     call();
   } catch (...) {
-    ReportUncaughtError(fmt::format("[engine] {} of {} on '{}'", hook, TypeName(behaviour),
+    ReportUncaughtError(fmt::format("[engine] {} of {} on '{}'", hook, TypeName(typeid(behaviour)),
                                     behaviour.GetSceneObject().Name()),
                         std::current_exception());
   }

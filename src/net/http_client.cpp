@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/exception_text.h"
 #include "engine/log.h"
 #include "engine/platform/web_request.h"
 #include "engine/scene_object.h"

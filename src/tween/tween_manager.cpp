@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/exception_text.h"
 #include "engine/log.h"
 
 namespace tween::detail {
@@ -21,16 +22,6 @@ struct Registration {
 
 // The managers of this thread's worlds.
 thread_local std::vector<Registration> registry;
-
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
 
 // Passes that are counted in an int; a tween that loops for ever that often just stays on its last.
 constexpr double kMaxPass = 1e9;
@@ -165,7 +156,7 @@ void Manager::Step() {
       if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
     } catch (...) {
       engine::Log::Error(fmt::format("[tween] a callback of a tween failed and the tween is killed: {}",
-                                     CurrentExceptionText()));
+                                     engine::CurrentExceptionText()));
       MarkDead(*core);
     }
   }

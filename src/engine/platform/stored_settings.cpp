@@ -54,12 +54,12 @@ std::unique_ptr<StoredSettings>& InstanceSlot() {
 
 }  // namespace
 
-void StoredSettings::DatabaseCloser::operator()(sqlite3* db) const noexcept {
+void StoredSettings::CloseDatabase(sqlite3* db) noexcept {
   // close_v2 defers the close until every statement is finalized, whatever the order.
   sqlite3_close_v2(db);
 }
 
-void StoredSettings::StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept {
+void StoredSettings::FinalizeStatement(sqlite3_stmt* statement) noexcept {
   sqlite3_finalize(statement);
 }
 

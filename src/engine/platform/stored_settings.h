@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/unique_handle.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -56,13 +58,11 @@ class StoredSettings {
   const std::filesystem::path& File() const { return file_; }
 
  private:
-  struct DatabaseCloser {
-    void operator()(sqlite3* db) const noexcept;
-  };
-  struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const noexcept;
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+  // Declared here and defined beside SQLite, so that this header needs none of it.
+  static void CloseDatabase(sqlite3* db) noexcept;
+  static void FinalizeStatement(sqlite3_stmt* statement) noexcept;
+  using Database = UniqueHandle<sqlite3, &CloseDatabase>;
+  using Statement = UniqueHandle<sqlite3_stmt, &FinalizeStatement>;
   enum class ValueType { Int, Float, String };
 
   Statement Prepare(const char* sql) const;
@@ -78,7 +78,7 @@ class StoredSettings {
 
   std::filesystem::path file_;
   // Declared before the statements so that they are finalized first.
-  std::unique_ptr<sqlite3, DatabaseCloser> db_;
+  Database db_;
   Statement select_;
   Statement upsert_;
   Statement exists_;
