@@ -13,6 +13,7 @@
 
 #include "engine/log.h"
 #include "engine/platform/web_request.h"
+#include "engine/platform/web_requests.h"
 #include "engine/world.h"
 #include "net/http_client.h"
 #include "support/loopback_server.h"
@@ -73,7 +74,7 @@ struct ClientWorld {
   void StepUntil(Done done) {
     while (!done()) {
       world.Step(0.0f);
-      engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
+      engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(1));
     }
   }
   engine::World world;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/platform/web_requests.h"
 #include "engine/uncaught_error.h"
 #include "net/http_client_fixture.h"
 
@@ -311,7 +312,7 @@ TEST_F(HttpClientTest, RequestsInFlightEndWithTheirClientWithoutCallbacks) {
   test_support::StepFrames(world, 5);
   EXPECT_EQ(called, 0);
   EXPECT_FALSE(world.HasPendingWork());
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
 }
 
 TEST(HttpClientInstanceTest, TheInstanceIsTheComponentOfTheHttpClientObject) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/platform/web_request.h"
+#include "engine/platform/web_requests.h"
 #include "engine/world.h"
 
 namespace test_support {
@@ -175,7 +176,7 @@ inline bool StepUntil(engine::World& world, const std::function<bool()>& done,
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     world.Step(0.016f);
-    engine::WaitForWebActivity(world, std::chrono::milliseconds(5));
+    engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(5));
   }
   return true;
 }

@@ -1,17 +1,13 @@
-// The engine's web requests: HTTP transfers on libcurl's multi interface, pumped by the world's frames.
+// engine::WebRequest: one HTTP transfer, run by the web layer of a world (engine/platform/web_requests.h).
 #pragma once
 
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/bytes.h"
+#include "engine/platform/web_headers.h"
 #include "engine/task.h"
 
 namespace engine {
@@ -22,13 +18,11 @@ namespace detail {
 struct WebTransfer;
 }
 
-using WebHeaders = std::vector<std::pair<std::string, std::string>>;
-
 // One HTTP transfer. It is configured, then sent once; each world owns one web layer that runs every
-// transfer sent in it, pumped once per frame in the Late phase without ever blocking the frame.
-// Connections to the same host are kept and reused, TLS peers are verified, redirects are followed, only
-// http and https are spoken, and bodies go whole with a Content-Length (never chunked). The answer's
-// body is received into memory. Main thread only.
+// transfer sent in it, pumped once per frame in the Late phase without ever blocking the frame. On the
+// curl transport, connections to the same host are kept and reused, TLS peers are verified, redirects
+// are followed, only http and https are spoken, and bodies go whole with a Content-Length (never
+// chunked). The answer's body is received into memory. Main thread only.
 class WebRequest {
  public:
   // An empty method is "GET".
@@ -80,14 +74,10 @@ class WebRequest {
   float DownloadProgress() const;
 
  private:
+  // Through the web layer of its world, while both are there.
+  static void EndIfRunning(detail::WebTransfer& transfer, const char* error);
+
   std::unique_ptr<detail::WebTransfer> transfer_;
 };
-
-// Transfers of `world` not yet finished.
-std::size_t ActiveWebRequestCount(World& world);
-
-// Waits up to `timeout` for network activity of the world's transfers, and at once when there are
-// none. A runner with nothing else to do between frames calls it instead of spinning.
-void WaitForWebActivity(World& world, std::chrono::milliseconds timeout);
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/web_requests.h"
 #include "engine/world.h"
 #include "support/loopback_server.h"
 
@@ -93,7 +94,7 @@ TEST_F(WebRequestTest, RunsOnlyInFramesAndCountsAsPendingWorkUntilDone) {
   engine::WebRequest request(server.Url("/echo"));
   engine::Completion<void> done = request.Send(world);
   EXPECT_TRUE(request.IsSent());
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 1u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 1u);
   EXPECT_TRUE(world.HasPendingWork());
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(done.IsDone()) << "nothing moves between frames";
@@ -104,7 +105,7 @@ TEST_F(WebRequestTest, RunsOnlyInFramesAndCountsAsPendingWorkUntilDone) {
   EXPECT_EQ(Text(request.DownloadedBytes()), "GET ");
   EXPECT_EQ(request.GetResponseHeader("content-TYPE"), "text/plain");
   EXPECT_EQ(request.DownloadProgress(), 1.0f);
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
   EXPECT_FALSE(world.HasPendingWork());
 }
 
@@ -236,7 +237,7 @@ TEST_F(WebRequestTest, ManyRequestsInFlightShareABoundedNumberOfConnections) {
     requests.push_back(std::make_unique<engine::WebRequest>(server.Url("/slow")));
     done.push_back(requests.back()->Send(world));
   }
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 40u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 40u);
   ASSERT_TRUE(StepUntil(world, [&] {
     return std::all_of(done.begin(), done.end(), [](const auto& d) { return d.IsDone(); });
   }));
@@ -252,14 +253,14 @@ TEST_F(WebRequestTest, AbortingOrDroppingARequestEndsItAtOnce) {
   aborted.Abort();
   EXPECT_TRUE(done.IsDone());
   EXPECT_EQ(aborted.Error(), "aborted");
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
 
   auto dropped = std::make_unique<engine::WebRequest>(server.Url("/slow"));
   engine::Completion<void> droppedDone = dropped->Send(world);
   world.Step(0.016f);
   dropped.reset();
   EXPECT_TRUE(droppedDone.IsDone());
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
   test_support::StepFrames(world, 3);
 }
 
