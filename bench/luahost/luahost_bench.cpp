@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/platform/application.h"
 #include "engine/world.h"
 #include "lua/exports.h"
@@ -46,11 +47,11 @@ struct Folders {
     }
     publish::WritePackagedAssets(publish::CollectModules(root / "lua"), root / "assets");
     engine::AppConfig config;
-    config.streamingAssetsPath = root / "assets";
-    config.persistentDataPath = root / "data" / "files";
+    config.packagedAssetsPath = root / "assets";
+    config.dataPath = root / "data" / "files";
     config.settingsPath = root / "data" / "settings" / "settings.db";
-    config.dataPath = root / "data";
-    fs::create_directories(config.persistentDataPath);
+    config.applicationDataPath = root / "data";
+    fs::create_directories(config.dataPath);
     engine::Application::Configure(config);
     engine::Log::SetConsole(false);
   }
@@ -77,7 +78,7 @@ void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
   luahost::LuaEnvironment env;
   if (withPersistentLoader)
     env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::DataPath());
+  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
   env.DoString(kRequireAll);
   lua_State* L = env.L();
   for (auto _ : state) {
@@ -146,11 +147,12 @@ struct UpdateWorld {
     TheFolders();
     static bool registered = false;
     if (!registered) {
+      lua::HostExports().Register(&RegisterEngineLua);
       lua::HostExports().Register(&RegisterLuaHostLua);
       registered = true;
     }
-    fs::path entry = fs::path(engine::Application::PersistentDataPath()) / "s" /
-                     Crypt::CryptSHA256String("Application.init");
+    fs::path entry =
+        fs::path(engine::Application::DataPath()) / "s" / Crypt::CryptSHA256String("Application.init");
     fs::create_directories(entry.parent_path());
     std::string source = kUpdateEntry;
     engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));

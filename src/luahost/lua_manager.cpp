@@ -50,7 +50,7 @@ void LuaManager::Awake() {
 }
 
 std::optional<engine::Bytes> LuaManager::PersistentLoader(std::string& path) {
-  return luahost::LoadPersistentModule(engine::Application::PersistentDataPath(), path);
+  return luahost::LoadPersistentModule(engine::Application::DataPath(), path);
 }
 
 void LuaManager::Initialize() {
@@ -60,7 +60,7 @@ void LuaManager::Initialize() {
   if (_luaEnvironment) _retiredEnvironments.push_back(std::move(_luaEnvironment));
   _luaEnvironment = std::make_unique<luahost::LuaEnvironment>();
   _luaEnvironment->AddLoader([](std::string& name) { return PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::DataPath());
+  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::ApplicationDataPath());
   // An error here leaves the manager uninitialised: no frame function is called.
   _luaEnvironment->DoString("require('Application.init')", "chunk");
   ReadGlobals();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/uncaught_error.h"
 #include "lua/error.h"
 #include "lua/exports.h"
@@ -37,6 +38,7 @@ class HttpClientLuaTest : public ::testing::Test, protected net_test::HttpClient
           s.Post(R"(/.*)", echo);
         }) {
     lua::Exports exports;
+    RegisterEngineLua(exports);
     RegisterLuaHostLua(exports);
     RegisterNetLua(exports);
     lua::InstallHost(L, exports);

@@ -95,22 +95,22 @@ AppConfig Resolve(const AppConfig& given) {
   CheckIdentifier(given.identifier);
   AppConfig config = given;
   const fs::path base = BaseFolder(config.identifier);
-  config.persistentDataPath =
-      Normal(given.persistentDataPath.empty() ? base / "files" : given.persistentDataPath);
-  config.streamingAssetsPath =
-      Normal(given.streamingAssetsPath.empty() ? base / "assets" : given.streamingAssetsPath);
-  config.dataPath = Normal(given.dataPath.empty() ? base / "data" : given.dataPath);
+  config.dataPath = Normal(given.dataPath.empty() ? base / "files" : given.dataPath);
+  config.packagedAssetsPath =
+      Normal(given.packagedAssetsPath.empty() ? base / "assets" : given.packagedAssetsPath);
+  config.applicationDataPath =
+      Normal(given.applicationDataPath.empty() ? base / "data" : given.applicationDataPath);
   if (given.settingsPath.empty()) {
     // A sibling of the writable data folder, so that each data folder has its own settings.
-    const fs::path& files = config.persistentDataPath;
+    const fs::path& files = config.dataPath;
     config.settingsPath = files.parent_path() / (files.filename().string() + "-settings") / "settings.db";
   } else {
     config.settingsPath = Normal(given.settingsPath);
   }
-  if (IsInside(config.settingsPath, config.persistentDataPath)) {
+  if (IsInside(config.settingsPath, config.dataPath)) {
     throw std::invalid_argument("Application::Configure: settings file '" + config.settingsPath.string() +
-                                "' lies inside the writable data folder '" +
-                                config.persistentDataPath.string() + "', which the host rewrites");
+                                "' lies inside the writable data folder '" + config.dataPath.string() +
+                                "', which the host rewrites");
   }
   return config;
 }
@@ -259,8 +259,8 @@ void Application::Configure(const AppConfig& config) {
   StoredSettings::CloseInstance();
 }
 
-std::string Application::PersistentDataPath() {
-  const fs::path& folder = State().config.persistentDataPath;
+std::string Application::DataPath() {
+  const fs::path& folder = State().config.dataPath;
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
@@ -270,11 +270,11 @@ std::string Application::PersistentDataPath() {
   return folder.string();
 }
 
-std::string Application::StreamingAssetsPath() {
-  return State().config.streamingAssetsPath.string();
+std::string Application::PackagedAssetsPath() {
+  return State().config.packagedAssetsPath.string();
 }
-std::string Application::DataPath() {
-  return State().config.dataPath.string();
+std::string Application::ApplicationDataPath() {
+  return State().config.applicationDataPath.string();
 }
 std::string Application::SettingsPath() {
   return State().config.settingsPath.string();

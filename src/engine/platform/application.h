@@ -57,11 +57,13 @@ std::string_view SystemLanguageName(SystemLanguage language);
 struct AppConfig {
   std::string identifier = "com.zerun.puzzle";
   std::string version = "1.0.0";
-  // The host's writable data folder. The host deletes and rewrites folders below it, so the
-  // stored settings file must never be inside it.
-  std::filesystem::path persistentDataPath;
-  std::filesystem::path streamingAssetsPath;
+  // The host's writable data folder (downloaded code, catalogues, copied bundles). The host deletes and
+  // rewrites folders below it, so the stored settings file must never be inside it.
   std::filesystem::path dataPath;
+  // The read-only assets packaged with the application (the core archive, the digest list, bundles).
+  std::filesystem::path packagedAssetsPath;
+  // The application's own data folder, where its installed files live.
+  std::filesystem::path applicationDataPath;
   std::filesystem::path settingsPath;
   // Unset: the platform this was built for.
   std::optional<RuntimePlatform> platform;
@@ -76,10 +78,11 @@ class Application {
   // Throws std::invalid_argument when the settings file would lie inside the writable data folder.
   static void Configure(const AppConfig& config);
 
-  // Folders without a trailing separator. The writable data folder is created when first asked for.
-  static std::string PersistentDataPath();
-  static std::string StreamingAssetsPath();
+  // Folders without a trailing separator, as configured. The writable data folder is created when
+  // first asked for.
   static std::string DataPath();
+  static std::string PackagedAssetsPath();
+  static std::string ApplicationDataPath();
   static std::string SettingsPath();
 
   static void Quit(int exitCode = 0);

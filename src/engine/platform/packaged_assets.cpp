@@ -22,7 +22,7 @@ PackagedAssets::PackagedAssets(std::filesystem::path root) : root_(std::move(roo
 
 PackagedAssets& PackagedAssets::Instance() {
   static std::unique_ptr<PackagedAssets> instance;
-  const std::filesystem::path root = Application::StreamingAssetsPath();
+  const std::filesystem::path root = Application::PackagedAssetsPath();
   if (!instance || instance->root_ != root) instance = std::make_unique<PackagedAssets>(root);
   return *instance;
 }

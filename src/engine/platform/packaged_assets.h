@@ -15,7 +15,7 @@ class PackagedAssets {
  public:
   explicit PackagedAssets(std::filesystem::path root);
 
-  // The reader over Application::StreamingAssetsPath(), following later Configure calls.
+  // The reader over Application::PackagedAssetsPath(), following later Configure calls.
   static PackagedAssets& Instance();
 
   // True for a regular file; false for a missing file or a folder.

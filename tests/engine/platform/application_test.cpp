@@ -51,25 +51,25 @@ class ApplicationTest : public ::testing::Test {
 
 TEST_F(ApplicationTest, ConfiguredPathsAreAbsoluteAndTheDataFolderIsMadeOnDemand) {
   AppConfig config;
-  config.persistentDataPath = folder_.Path() / "files" / "";
-  config.streamingAssetsPath = folder_.Path() / "assets";
-  config.dataPath = folder_.Path() / "x" / ".." / "data";
+  config.dataPath = folder_.Path() / "files" / "";
+  config.packagedAssetsPath = folder_.Path() / "assets";
+  config.applicationDataPath = folder_.Path() / "x" / ".." / "data";
   config.settingsPath = folder_.Path() / "prefs" / "settings.db";
   Application::Configure(config);
 
   EXPECT_FALSE(fs::exists(folder_.Path() / "files"));
-  EXPECT_EQ(Application::PersistentDataPath(), (folder_.Path() / "files").string());
+  EXPECT_EQ(Application::DataPath(), (folder_.Path() / "files").string());
   EXPECT_TRUE(fs::is_directory(folder_.Path() / "files"));
-  EXPECT_EQ(Application::StreamingAssetsPath(), (folder_.Path() / "assets").string());
-  EXPECT_EQ(Application::DataPath(), (folder_.Path() / "data").string());
+  EXPECT_EQ(Application::PackagedAssetsPath(), (folder_.Path() / "assets").string());
+  EXPECT_EQ(Application::ApplicationDataPath(), (folder_.Path() / "data").string());
   EXPECT_EQ(Application::SettingsPath(), (folder_.Path() / "prefs" / "settings.db").string());
 
   const fs::path before = fs::current_path();
   fs::current_path(folder_.Path());
-  config.persistentDataPath = "relative";
+  config.dataPath = "relative";
   Application::Configure(config);
   fs::current_path(before);
-  EXPECT_EQ(Application::PersistentDataPath(), (folder_.Path() / "relative").string());
+  EXPECT_EQ(Application::DataPath(), (folder_.Path() / "relative").string());
 }
 
 TEST_F(ApplicationTest, DefaultsLiveUnderTheUsersDataFolderWithSettingsBesideTheDataFolder) {
@@ -80,11 +80,11 @@ TEST_F(ApplicationTest, DefaultsLiveUnderTheUsersDataFolderWithSettingsBesideThe
   Application::Configure(config);
 
   const fs::path base = folder_.Path() / ".local" / "share" / "zerun" / "com.example.game";
-  const fs::path files = Application::PersistentDataPath();
+  const fs::path files = Application::DataPath();
   const fs::path settings = Application::SettingsPath();
   EXPECT_EQ(files.parent_path(), base);
-  EXPECT_EQ(fs::path(Application::StreamingAssetsPath()).parent_path(), base);
-  EXPECT_EQ(fs::path(Application::DataPath()).parent_path(), base);
+  EXPECT_EQ(fs::path(Application::PackagedAssetsPath()).parent_path(), base);
+  EXPECT_EQ(fs::path(Application::ApplicationDataPath()).parent_path(), base);
   EXPECT_TRUE(settings.string().starts_with(base.string()));
   // The host deletes and rewrites folders under its data folder; the settings must not be there.
   EXPECT_FALSE(settings.string().starts_with(files.string() + "/"));
@@ -92,7 +92,7 @@ TEST_F(ApplicationTest, DefaultsLiveUnderTheUsersDataFolderWithSettingsBesideThe
 
   // Only the data folder's path given: its settings sit next to it, not in someone else's place.
   AppConfig other;
-  other.persistentDataPath = folder_.Path() / "run1" / "files";
+  other.dataPath = folder_.Path() / "run1" / "files";
   Application::Configure(other);
   EXPECT_EQ(fs::path(Application::SettingsPath()).parent_path().parent_path(), folder_.Path() / "run1");
 }
@@ -112,7 +112,7 @@ TEST_F(ApplicationTest, SettingsInsideTheDataFolderAreRefused) {
   };
   for (const Case& c : cases) {
     AppConfig config;
-    config.persistentDataPath = files;
+    config.dataPath = files;
     config.settingsPath = c.settings;
     if (c.refused) {
       EXPECT_THROW(Application::Configure(config), std::invalid_argument) << c.settings;

@@ -92,13 +92,13 @@ TEST_F(PackagedAssetsTest, PathsLeavingTheFolderAreRefused) {
 
 TEST_F(PackagedAssetsTest, InstanceReadsTheConfiguredFolder) {
   AppConfig config;
-  config.persistentDataPath = base_ / "files";
+  config.dataPath = base_ / "files";
   config.settingsPath = base_ / "settings.db";
-  config.streamingAssetsPath = root_;
+  config.packagedAssetsPath = root_;
   Application::Configure(config);
   EXPECT_TRUE(PackagedAssets::Instance().Exists("/a/core.bundle"));
 
-  config.streamingAssetsPath = root_ / "a";
+  config.packagedAssetsPath = root_ / "a";
   Application::Configure(config);
   EXPECT_EQ(PackagedAssets::Instance().Root(), root_ / "a");
   EXPECT_TRUE(PackagedAssets::Instance().Exists("core.bundle"));

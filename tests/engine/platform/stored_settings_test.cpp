@@ -226,7 +226,7 @@ TEST_F(StoredSettingsTest, MovedSettingsKeepWorking) {
 
 TEST_F(StoredSettingsTest, InstanceOpensTheConfiguredFile) {
   AppConfig config;
-  config.persistentDataPath = folder_.Path() / "files";
+  config.dataPath = folder_.Path() / "files";
   config.settingsPath = folder_.Path() / "prefs" / "one.db";
   Application::Configure(config);
   StoredSettings::Instance().SetString("Language", "en_us");

@@ -120,7 +120,7 @@ TEST_F(SystemInfoTest, SetFactsOverrideDetection) {
 
 TEST_F(SystemInfoTest, DeviceIdentifierFollowsTheConfiguredApplication) {
   AppConfig config;
-  config.persistentDataPath = base_ / "files";
+  config.dataPath = base_ / "files";
   config.settingsPath = base_ / "one.db";
   Application::Configure(config);
   const std::string id = SystemInfo::DeviceUniqueIdentifier();
