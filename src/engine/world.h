@@ -186,9 +186,10 @@ class World {
 };
 
 namespace detail {
-// One address per service type: the key it is found by.
+// One address per service type: the key it is found by. Not const, so that no linker folds the keys of
+// two types into one.
 template <class T>
-inline constexpr char kServiceKey = 0;
+inline char kServiceKey = 0;
 }  // namespace detail
 
 template <class T>
