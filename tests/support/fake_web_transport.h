@@ -35,8 +35,7 @@ struct FakeAnswer {
 // nothing answers fails with "no answer scripted for <method> <url>".
 //
 //   auto& web = test_support::FakeWebTransport::Install(world);
-//   web.Answer("https://cdn.test/tag", {.status = 200, .headers = {{"Content-Type", "text/plain"}}, .body =
-//   "v2"})
+//   web.Answer("https://cdn.test/tag", {.status = 200, .headers = {{"X-Tag", "2"}}, .body = "v2"})
 //       .Answer("https://cdn.test/slow", {.body = "late", .delayFrames = 3})
 //       .Answer("https://cdn.test/down", FakeAnswer::Failure("Could not resolve host: cdn.test"))
 //       .AnswerRequest(5, {.status = 503});
