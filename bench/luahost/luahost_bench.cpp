@@ -41,7 +41,11 @@ struct Folders {
   Folders() {
     fs::remove_all(root);
     for (int i = 0; i < kModules; ++i) {
-      fs::path file = root / "lua" / "Game" / "Modules" / ("m" + std::to_string(i) + ".lua");
+      // Appended rather than "m" + ...: GCC 12 warns falsely about that concatenation in release builds.
+      std::string leaf = "m";
+      leaf += std::to_string(i);
+      leaf += ".lua";
+      fs::path file = root / "lua" / "Game" / "Modules" / leaf;
       fs::create_directories(file.parent_path());
       std::ofstream(file) << ModuleSource(i);
     }
@@ -104,7 +108,8 @@ void BM_LoadBufferFromMemory(benchmark::State& state) {
   std::vector<std::string> names;
   for (int i = 0; i < kModules; ++i) {
     sources.push_back(ModuleSource(i));
-    names.push_back("@" + ModuleName(i));
+    std::string& name = names.emplace_back("@");
+    name += ModuleName(i);
   }
   luahost::LuaEnvironment env;
   lua_State* L = env.L();
