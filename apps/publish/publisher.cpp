@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/unique_handle.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
 
@@ -35,23 +36,26 @@ void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
   fs::path temporary = path;
   temporary += ".tmp";
   int error = 0;
-  zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot create the core archive " + temporary.string());
+  // Discarded, unwritten, unless zip_close succeeds.
+  engine::UniqueHandle<zip_t, &zip_discard> archive(
+      zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  if (!archive) throw std::runtime_error("cannot create the core archive " + temporary.string());
   for (const auto& [name, module] : modules) {
     // The source buffer is borrowed; libzip reads it at zip_close, while `modules` still lives.
-    zip_source_t* source = zip_source_buffer(archive, module.scrambled.data(), module.scrambled.size(), 0);
-    if (source == nullptr || zip_file_add(archive, module.storedName.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      if (source != nullptr) zip_source_free(source);
-      std::string message = zip_strerror(archive);
-      zip_discard(archive);
-      throw std::runtime_error("cannot add module " + name + " to the core archive: " + message);
+    engine::UniqueHandle<zip_source_t, &zip_source_free> source(
+        zip_source_buffer(archive.get(), module.scrambled.data(), module.scrambled.size(), 0));
+    if (!source ||
+        zip_file_add(archive.get(), module.storedName.c_str(), source.get(), ZIP_FL_ENC_UTF_8) < 0) {
+      throw std::runtime_error("cannot add module " + name +
+                               " to the core archive: " + zip_strerror(archive.get()));
     }
+    source.release();  // the archive owns it now
   }
-  if (zip_close(archive) != 0) {
-    std::string message = zip_strerror(archive);
-    zip_discard(archive);
-    throw std::runtime_error("cannot write the core archive " + temporary.string() + ": " + message);
+  if (zip_close(archive.get()) != 0) {
+    throw std::runtime_error("cannot write the core archive " + temporary.string() + ": " +
+                             zip_strerror(archive.get()));
   }
+  archive.release();  // zip_close freed it
   fs::rename(temporary, path);
 }
 

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/exception_text.h"
 #include "engine/log.h"
+#include "engine/platform/web_request.h"
 #include "engine/scene_object.h"
 #include "engine/uncaught_error.h"
-#include "engine/web_request.h"
 #include "engine/world.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"

@@ -42,12 +42,7 @@ std::string Quoted(std::string_view name) {
   return text;
 }
 
-struct EntryFile {
-  zip_file_t* file;
-  ~EntryFile() {
-    if (file != nullptr) zip_fclose(file);
-  }
-};
+using EntryFile = engine::UniqueHandle<zip_file_t, &zip_fclose>;
 
 }  // namespace
 
@@ -74,30 +69,28 @@ void ZipArchive::SetLimits(const ZipLimits& limits) {
   CurrentLimits() = limits;
 }
 
+void ZipArchive::Discard(zip* archive) noexcept {
+  zip_discard(archive);
+}
+
 ZipArchive::ZipArchive(zip* archive, std::unique_ptr<engine::Bytes> buffer, std::string origin,
                        std::uint64_t archiveSize)
-    : archive_(archive), buffer_(std::move(buffer)), origin_(std::move(origin)), archiveSize_(archiveSize) {}
+    : buffer_(std::move(buffer)), archive_(archive), origin_(std::move(origin)), archiveSize_(archiveSize) {}
 
-ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)),
-      buffer_(std::move(other.buffer_)),
-      origin_(std::move(other.origin_)),
-      archiveSize_(other.archiveSize_) {}
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept = default;
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
   if (this != &other) {
-    if (archive_ != nullptr) zip_discard(archive_);
-    archive_ = std::exchange(other.archive_, nullptr);
+    archive_.reset();  // before the buffer it reads from
     buffer_ = std::move(other.buffer_);
+    archive_ = std::move(other.archive_);
     origin_ = std::move(other.origin_);
     archiveSize_ = other.archiveSize_;
   }
   return *this;
 }
 
-ZipArchive::~ZipArchive() {
-  if (archive_ != nullptr) zip_discard(archive_);
-}
+ZipArchive::~ZipArchive() = default;
 
 ZipArchive ZipArchive::OpenFile(const std::filesystem::path& path) {
   storage::CheckPath("ZipArchive", path);
@@ -117,14 +110,15 @@ ZipArchive ZipArchive::OpenMemory(engine::Bytes data, std::string origin) {
   auto buffer = std::make_unique<engine::Bytes>(std::move(data));
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(buffer->data(), buffer->size(), 0, &error);
-  zip* opened = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &error);
+  engine::UniqueHandle<zip_source_t, &zip_source_free> source(
+      zip_source_buffer_create(buffer->data(), buffer->size(), 0, &error));
+  zip* opened = source ? zip_open_from_source(source.get(), ZIP_RDONLY, &error) : nullptr;
   if (opened == nullptr) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
-    if (source != nullptr) zip_source_free(source);
     throw std::runtime_error("ZipArchive: cannot open " + origin + ": " + text);
   }
+  source.release();  // the archive owns it now
   zip_error_fini(&error);
   const std::uint64_t size = buffer->size();
   ZipArchive archive(opened, std::move(buffer), std::move(origin), size);
@@ -137,13 +131,13 @@ void ZipArchive::Fail(std::string_view what) const {
 }
 
 std::size_t ZipArchive::EntryCount() const {
-  zip_int64_t count = zip_get_num_entries(archive_, 0);
+  zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
   return count < 0 ? 0 : static_cast<std::size_t>(count);
 }
 
 std::string ZipArchive::EntryName(std::size_t index) const {
-  const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_GUESS);
-  if (name == nullptr) Fail("entry " + std::to_string(index) + ": " + zip_strerror(archive_));
+  const char* name = zip_get_name(archive_.get(), index, ZIP_FL_ENC_GUESS);
+  if (name == nullptr) Fail("entry " + std::to_string(index) + ": " + zip_strerror(archive_.get()));
   return name;
 }
 
@@ -154,7 +148,7 @@ bool ZipArchive::IsFolder(std::size_t index) const {
 
 std::optional<std::size_t> ZipArchive::Find(std::string_view name) const {
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
-  zip_int64_t index = zip_name_locate(archive_, std::string(name).c_str(), ZIP_FL_ENC_GUESS);
+  zip_int64_t index = zip_name_locate(archive_.get(), std::string(name).c_str(), ZIP_FL_ENC_GUESS);
   if (index < 0) return std::nullopt;
   return static_cast<std::size_t>(index);
 }
@@ -162,8 +156,8 @@ std::optional<std::size_t> ZipArchive::Find(std::string_view name) const {
 std::uint64_t ZipArchive::DeclaredSize(std::size_t index, const std::string& name) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-    Fail("entry " + Quoted(name) + ": no size: " + zip_strerror(archive_));
+  if (zip_stat_index(archive_.get(), index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+    Fail("entry " + Quoted(name) + ": no size: " + zip_strerror(archive_.get()));
   }
   const std::uint64_t limit = Limits().maxEntrySize;
   if (stat.size > limit) {
@@ -193,8 +187,8 @@ void ZipArchive::CheckDeclaredSizes() const {
 void ZipArchive::Read(std::size_t index, engine::Bytes& out) const {
   const std::string name = EntryName(index);
   const std::uint64_t declared = DeclaredSize(index, name);
-  EntryFile entry{zip_fopen_index(archive_, index, 0)};
-  if (entry.file == nullptr) Fail("entry " + Quoted(name) + ": " + zip_strerror(archive_));
+  EntryFile entry(zip_fopen_index(archive_.get(), index, 0));
+  if (!entry) Fail("entry " + Quoted(name) + ": " + zip_strerror(archive_.get()));
   out.clear();
   std::size_t done = 0;
   while (true) {
@@ -204,8 +198,8 @@ void ZipArchive::Read(std::size_t index, engine::Bytes& out) const {
       const std::size_t room = std::max<std::size_t>(std::size_t{64} * 1024, done * 2);
       out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(declared + 1, room)));
     }
-    zip_int64_t got = zip_fread(entry.file, out.data() + done, out.size() - done);
-    if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.file));
+    zip_int64_t got = zip_fread(entry.get(), out.data() + done, out.size() - done);
+    if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.get()));
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
     if (done > declared) Fail("entry " + Quoted(name) + ": longer than its declared size");
@@ -217,15 +211,15 @@ void ZipArchive::Read(std::size_t index, engine::Bytes& out) const {
 void ZipArchive::ExtractEntry(std::size_t index, const std::string& name, const fs::path& staged,
                               const fs::path& target, engine::Bytes& chunk) const {
   const std::uint64_t declared = DeclaredSize(index, name);
-  EntryFile entry{zip_fopen_index(archive_, index, 0)};
-  if (entry.file == nullptr) Fail("entry " + Quoted(name) + ": " + zip_strerror(archive_));
+  EntryFile entry(zip_fopen_index(archive_.get(), index, 0));
+  if (!entry) Fail("entry " + Quoted(name) + ": " + zip_strerror(archive_.get()));
   storage::StdioFile out(staged, "wbx", "Unzip: entry " + Quoted(name) + " of " + origin_, target);
   std::uint64_t done = 0;
   while (true) {
     // Never more than one byte past the declared size, which is enough to tell that it is passed.
     const std::uint64_t want = std::min<std::uint64_t>(chunk.size(), declared - done + 1);
-    zip_int64_t got = zip_fread(entry.file, chunk.data(), want);
-    if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.file));
+    zip_int64_t got = zip_fread(entry.get(), chunk.data(), want);
+    if (got < 0) Fail("entry " + Quoted(name) + ": " + zip_file_strerror(entry.get()));
     if (got == 0) break;
     done += static_cast<std::uint64_t>(got);
     if (done > declared) Fail("entry " + Quoted(name) + ": longer than its declared size");

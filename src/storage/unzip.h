@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/bytes.h"
+#include "engine/unique_handle.h"
 
 struct zip;
 
@@ -71,9 +72,11 @@ class ZipArchive {
   void ExtractEntry(std::size_t index, const std::string& name, const std::filesystem::path& staged,
                     const std::filesystem::path& target, engine::Bytes& chunk) const;
 
-  zip* archive_ = nullptr;
-  // Memory archives read from this buffer; it must outlive archive_.
+  static void Discard(zip* archive) noexcept;
+
+  // Memory archives read from this buffer; declared first, so that it outlives archive_.
   std::unique_ptr<engine::Bytes> buffer_;
+  engine::UniqueHandle<zip, &Discard> archive_;
   std::string origin_;
   std::uint64_t archiveSize_ = 0;
 };
