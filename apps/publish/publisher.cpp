@@ -4,12 +4,12 @@
 #include <zip.h>
 
 #include <lua.hpp>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/unique_handle.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
 #include "update/client_tags.h"
@@ -42,10 +42,6 @@ std::string ModuleName(const fs::path& relative) {
   return name;
 }
 
-struct CurlUrlDeleter {
-  void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
-};
-
 // One part of a parsed address, or empty when the address lacks it.
 std::string UrlPart(CURLU* url, CURLUPart part) {
   char* text = nullptr;
@@ -57,7 +53,7 @@ std::string UrlPart(CURLU* url, CURLUPart part) {
 
 // The address's path, checked to be an http(s) address whose path names a folder inside the tree.
 std::string CheckedUrlPath(const std::string& address, const char* option) {
-  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  const engine::UniqueHandle<CURLU, &curl_url_cleanup> url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
     throw std::invalid_argument(std::string(option) + ": not an address: " + address);
   const std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME);
@@ -91,23 +87,26 @@ void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
   fs::path temporary = path;
   temporary += ".tmp";
   int error = 0;
-  zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot create the core archive " + temporary.string());
+  // Discarded, unwritten, unless zip_close succeeds.
+  engine::UniqueHandle<zip_t, &zip_discard> archive(
+      zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+  if (!archive) throw std::runtime_error("cannot create the core archive " + temporary.string());
   for (const auto& [name, module] : modules) {
     // The source buffer is borrowed; libzip reads it at zip_close, while `modules` still lives.
-    zip_source_t* source = zip_source_buffer(archive, module.scrambled.data(), module.scrambled.size(), 0);
-    if (source == nullptr || zip_file_add(archive, module.storedName.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      if (source != nullptr) zip_source_free(source);
-      std::string message = zip_strerror(archive);
-      zip_discard(archive);
-      throw std::runtime_error("cannot add module " + name + " to the core archive: " + message);
+    engine::UniqueHandle<zip_source_t, &zip_source_free> source(
+        zip_source_buffer(archive.get(), module.scrambled.data(), module.scrambled.size(), 0));
+    if (!source ||
+        zip_file_add(archive.get(), module.storedName.c_str(), source.get(), ZIP_FL_ENC_UTF_8) < 0) {
+      throw std::runtime_error("cannot add module " + name +
+                               " to the core archive: " + zip_strerror(archive.get()));
     }
+    source.release();  // the archive owns it now
   }
-  if (zip_close(archive) != 0) {
-    std::string message = zip_strerror(archive);
-    zip_discard(archive);
-    throw std::runtime_error("cannot write the core archive " + temporary.string() + ": " + message);
+  if (zip_close(archive.get()) != 0) {
+    throw std::runtime_error("cannot write the core archive " + temporary.string() + ": " +
+                             zip_strerror(archive.get()));
   }
+  archive.release();  // zip_close freed it
   fs::rename(temporary, path);
 }
 
@@ -161,7 +160,7 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
 }
 
 void CheckSyntax(const ModuleSet& modules) {
-  std::unique_ptr<lua_State, decltype(&lua_close)> L(luaL_newstate(), &lua_close);
+  const engine::UniqueHandle<lua_State, &lua_close> L(luaL_newstate());
   if (!L) throw std::runtime_error("cannot create a Lua state to compile the modules");
   std::string errors;
   std::size_t failed = 0;

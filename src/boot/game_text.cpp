@@ -6,7 +6,7 @@
 
 #include "boot/engine_font.h"
 #include "boot/game_core_config.h"
-#include "engine/stored_settings.h"
+#include "engine/platform/stored_settings.h"
 #include "platform/platform_interface.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 
 namespace engine {
 class Font;

@@ -175,7 +175,8 @@ struct ArgPack;
 // Bases are initialised left to right, so arguments are read in order and the first bad one is reported.
 template <std::size_t... I, class... P>
 struct ArgPack<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
-  ArgPack(lua_State* L, const std::array<int, sizeof...(P)>& indices) : ArgSlot<I, P>(L, indices[I])... {}
+  ArgPack([[maybe_unused]] lua_State* L, const std::array<int, sizeof...(P)>& indices)
+      : ArgSlot<I, P>(L, indices[I])... {}
 };
 
 // Pushes a call's result; returns how many values it pushed.

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "config/build_settings.h"
-#include "engine/application.h"
-#include "engine/screen.h"
-#include "engine/system_info.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/system_info.h"
 
 namespace {
 

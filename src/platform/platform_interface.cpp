@@ -5,7 +5,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "engine/system_info.h"
+#include "engine/platform/system_info.h"
 #include "platform/platform_interface_desktop.h"
 
 namespace Plexa {

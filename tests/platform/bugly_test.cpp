@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/screen.h"
-#include "engine/system_info.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/system_info.h"
 #include "platform/recording_crash_agent.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "engine/system_info.h"
+#include "engine/platform/system_info.h"
 #include "platform/platform_interface_desktop.h"
 
 namespace {
