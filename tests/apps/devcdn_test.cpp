@@ -46,7 +46,9 @@ class DevCdn : public ::testing::Test {
   }
 
   std::string Object(const std::string& digest) {
-    return fs::relative(tree.objects, root).generic_string().insert(0, "/") + "/" + digest;
+    std::string path = "/";
+    path.append(fs::relative(tree.objects, root).generic_string()).append("/").append(digest);
+    return path;
   }
 
   httplib::Result Version(const httplib::Headers& headers, const std::string& body,
