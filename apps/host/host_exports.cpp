@@ -2,6 +2,7 @@
 
 #include "board/board_lua.h"
 #include "boot/boot_lua.h"
+#include "engine/lua/engine_lua.h"
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
@@ -14,6 +15,7 @@ void RegisterAllLuaExports() {
   if (registered) return;
   registered = true;
   lua::Exports& exports = lua::HostExports();
+  exports.Register(&RegisterEngineLua);
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/application.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
@@ -22,10 +22,10 @@ engine::AppConfig Paths(const RunOptions& options) {
   fs::path assets = fs::absolute(options.assets);
   fs::path data = options.data.empty() ? assets.parent_path() / "data" : fs::absolute(options.data);
   engine::AppConfig config;
-  config.streamingAssetsPath = assets;
-  config.persistentDataPath = data / "files";
+  config.packagedAssetsPath = assets;
+  config.dataPath = data / "files";
   config.settingsPath = data / "settings" / "settings.db";
-  config.dataPath = data;
+  config.applicationDataPath = data;
   return config;
 }
 

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/web_request.h"
+#include "engine/platform/web_requests.h"
 #include "engine/uncaught_error.h"
-#include "engine/web_request.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
@@ -109,8 +110,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     RealClock clock;
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
       // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
-      if (engine::ActiveWebRequestCount(world) > 0)
-        engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
+      engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(1));
       world.Step(clock.NextFrame());
     }
   } catch (const lua::Error& error) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/lua/engine_lua.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"
@@ -40,17 +41,21 @@ struct Folders {
   Folders() {
     fs::remove_all(root);
     for (int i = 0; i < kModules; ++i) {
-      fs::path file = root / "lua" / "Game" / "Modules" / ("m" + std::to_string(i) + ".lua");
+      // Appended rather than "m" + ...: GCC 12 warns falsely about that concatenation in release builds.
+      std::string leaf = "m";
+      leaf += std::to_string(i);
+      leaf += ".lua";
+      fs::path file = root / "lua" / "Game" / "Modules" / leaf;
       fs::create_directories(file.parent_path());
       std::ofstream(file) << ModuleSource(i);
     }
     publish::WritePackagedAssets(publish::CollectModules(root / "lua"), root / "assets");
     engine::AppConfig config;
-    config.streamingAssetsPath = root / "assets";
-    config.persistentDataPath = root / "data" / "files";
+    config.packagedAssetsPath = root / "assets";
+    config.dataPath = root / "data" / "files";
     config.settingsPath = root / "data" / "settings" / "settings.db";
-    config.dataPath = root / "data";
-    fs::create_directories(config.persistentDataPath);
+    config.applicationDataPath = root / "data";
+    fs::create_directories(config.dataPath);
     engine::Application::Configure(config);
     engine::Log::SetConsole(false);
   }
@@ -77,7 +82,7 @@ void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
   luahost::LuaEnvironment env;
   if (withPersistentLoader)
     env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::DataPath());
+  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
   env.DoString(kRequireAll);
   lua_State* L = env.L();
   for (auto _ : state) {
@@ -103,7 +108,8 @@ void BM_LoadBufferFromMemory(benchmark::State& state) {
   std::vector<std::string> names;
   for (int i = 0; i < kModules; ++i) {
     sources.push_back(ModuleSource(i));
-    names.push_back("@" + ModuleName(i));
+    std::string& name = names.emplace_back("@");
+    name += ModuleName(i);
   }
   luahost::LuaEnvironment env;
   lua_State* L = env.L();
@@ -146,11 +152,12 @@ struct UpdateWorld {
     TheFolders();
     static bool registered = false;
     if (!registered) {
+      lua::HostExports().Register(&RegisterEngineLua);
       lua::HostExports().Register(&RegisterLuaHostLua);
       registered = true;
     }
-    fs::path entry = fs::path(engine::Application::PersistentDataPath()) / "s" /
-                     Crypt::CryptSHA256String("Application.init");
+    fs::path entry =
+        fs::path(engine::Application::DataPath()) / "s" / Crypt::CryptSHA256String("Application.init");
     fs::create_directories(entry.parent_path());
     std::string source = kUpdateEntry;
     engine::Bytes bytes = Crypt::CryptBytes(engine::Bytes(source.begin(), source.end()));

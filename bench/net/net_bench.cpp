@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/web_request.h"
+#include "engine/platform/web_request.h"
+#include "engine/platform/web_requests.h"
 #include "engine/world.h"
 #include "net/http_client.h"
-#include "net/loopback_server.h"
+#include "support/loopback_server.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -27,8 +28,8 @@ constexpr int kSequential = 500;
 constexpr int kConcurrent = 200;
 
 // One server for the whole run, with threads enough for curl's parallel connections and ours.
-net_test::LoopbackServer& Server() {
-  static net_test::LoopbackServer server(
+test_support::LoopbackServer& Server() {
+  static test_support::LoopbackServer server(
       [](httplib::Server& s) {
         s.Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
           res.set_content("item " + req.matches[1].str(), "text/plain");
@@ -73,7 +74,7 @@ struct ClientWorld {
   void StepUntil(Done done) {
     while (!done()) {
       world.Step(0.0f);
-      engine::WaitForWebActivity(world, std::chrono::milliseconds(1));
+      engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(1));
     }
   }
   engine::World world;

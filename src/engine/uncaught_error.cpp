@@ -21,16 +21,6 @@ Listeners& AllListeners() {
 
 }  // namespace
 
-std::string DescribeException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
-
 void ReportUncaughtError(std::string_view where, std::exception_ptr error) {
   Log::Error(std::string(where) + " failed: " + DescribeException(error));
   // Copies, so a listener may remove itself.

@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/exception_text.h"
+
 namespace engine {
 
-// The message of an exception: what() of a std::exception, a plain phrase for anything else.
-std::string DescribeException(const std::exception_ptr& error);
-
-// Logs "`where` failed: <message>" as an error and hands the exception to every listener.
+// Logs "`where` failed: " and DescribeException(error) as an error and hands the exception to every listener.
 void ReportUncaughtError(std::string_view where, std::exception_ptr error);
 
 // Listens while it lives; the script runner uses one to end a script whose callback failed.

@@ -1,35 +1,25 @@
 #include "engine/world.h"
 
-#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/type_name.h"
 #include "engine/uncaught_error.h"
 
 namespace engine {
 
 namespace {
 
-// The worlds of this thread, newest last; the newest is current.
-thread_local std::vector<World*> worlds;
+// The newest world of this thread; each world keeps the one that was current before it.
+thread_local World* current = nullptr;
 
 // Destruction hooks may ask for more destruction; they get this many rounds per frame.
 constexpr int kMaxDestroyRounds = 16;
 constexpr double kFixedStepTolerance = 1e-6;
-
-std::string TypeName(const Object& object) {
-  const char* mangled = typeid(object).name();
-  int status = 0;
-  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && readable ? readable : mangled;
-  std::free(readable);
-  return name;
-}
 
 // The objects of a subtree with every object after all of its descendants.
 void AppendPostOrder(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -69,8 +59,8 @@ struct World::Probe {
   bool removed = false;
 };
 
-World::World() {
-  worlds.push_back(this);
+World::World() : previous_(current) {
+  current = this;
 }
 
 World::~World() {
@@ -84,6 +74,8 @@ World::~World() {
       }
     }
     routines_.StopAll();
+    EndServices();
+    routines_.StopAll();  // what the services' destructors may have started
   }
   // Whatever the last destruction hooks created goes without hooks.
   for (auto& object : objects_) {
@@ -95,16 +87,68 @@ World::~World() {
   graveyard_.clear();
   hooks_.clear();
   probes_.clear();
-  std::erase(worlds, this);
+  // Worlds may end in any order: the one that came after this one now comes after the one before it.
+  if (current == this) {
+    current = previous_;
+  } else {
+    for (World* later = current; later != nullptr; later = later->previous_) {
+      if (later->previous_ == this) {
+        later->previous_ = previous_;
+        break;
+      }
+    }
+  }
 }
 
 World& World::Current() {
-  if (worlds.empty()) throw std::logic_error("engine::World::Current: this thread has no world");
-  return *worlds.back();
+  if (current == nullptr) throw std::logic_error("engine::World::Current: this thread has no world");
+  return *current;
 }
 
 World* World::CurrentOrNull() {
-  return worlds.empty() ? nullptr : worlds.back();
+  return current;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Services
+
+void* World::FindServiceByKey(const void* key) const {
+  for (const ServiceSlot& slot : services_) {
+    if (slot.key == key) return slot.service;
+  }
+  return nullptr;
+}
+
+void* World::MakeService(const void* key, const std::type_info& type, std::shared_ptr<void> (*make)(World&)) {
+  if (ending_services_) {
+    throw std::logic_error(
+        fmt::format("engine::World::Service: {} was asked for while the world is destroying its services",
+                    TypeName(type)));
+  }
+  if (std::find(making_.begin(), making_.end(), key) != making_.end()) {
+    throw std::logic_error(
+        fmt::format("engine::World::Service: {} was asked for while it is being made", TypeName(type)));
+  }
+  making_.push_back(key);
+  struct Made {
+    std::vector<const void*>& making;
+    ~Made() { making.pop_back(); }
+  } made{making_};
+  // Made before it is listed: what its constructor asks for is listed first and so outlives it.
+  std::shared_ptr<void> owner = make(*this);
+  void* service = owner.get();
+  services_.push_back({key, std::move(owner), service});
+  return service;
+}
+
+// Newest first, each taken off the list before it is destroyed.
+void World::EndServices() {
+  ending_services_ = true;
+  while (!services_.empty()) {
+    std::shared_ptr<void> owner = std::move(services_.back().owner);
+    services_.pop_back();
+    owner.reset();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -445,7 +489,7 @@ void World::Call(Behaviour& behaviour, const char* hook, F&& call) {
   try {
     call();
   } catch (...) {
-    ReportUncaughtError(fmt::format("[engine] {} of {} on '{}'", hook, TypeName(behaviour),
+    ReportUncaughtError(fmt::format("[engine] {} of {} on '{}'", hook, TypeName(typeid(behaviour)),
                                     behaviour.GetSceneObject().Name()),
                         std::current_exception());
   }

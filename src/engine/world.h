@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -50,7 +52,7 @@ class World {
   // Becomes the current world of this thread until destroyed; the one before is current again after.
   World();
   // Destroys every scene object as at the end of a frame (their OnDisable and OnDestroy run), then every
-  // routine and task.
+  // routine and task, then its services, the newest first.
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -92,6 +94,18 @@ class World {
   FrameClock& Time() { return clock_; }
   const FrameClock& Time() const { return clock_; }
 
+  // The world's service of type T: a subsystem's state in this world, made on first use as T(World&) (or
+  // T() when T takes no world) and destroyed with the world after its scene objects and routines, in
+  // reverse order of creation, so a service outlives those it made on its way. Services that take part
+  // in the frames derive from engine::WorldService. Throws std::logic_error when T is asked for while
+  // it is being made, and when it does not exist once the world has begun destroying its services.
+  template <class T>
+  T& Service();
+  // The service when it exists; null otherwise.
+  template <class T>
+  T* FindService() const;
+
+  // Frame hooks and probes of code that is no service; a service adds its own through WorldService.
   int AddFrameHook(FramePhase phase, std::function<void()> hook);
   void RemoveFrameHook(int id);
   // HasPendingWork is true while any routine or task is waiting, or any probe answers true.
@@ -113,6 +127,11 @@ class World {
   class Scope;
   struct Hook;
   struct Probe;
+  struct ServiceSlot {
+    const void* key;
+    std::shared_ptr<void> owner;
+    void* service;
+  };
 
   // Entry points of scene objects, transforms and behaviours.
   void OnComponentAdded(Component& component);
@@ -140,6 +159,9 @@ class World {
   static void MarkGone(Object& object);
   void CheckOwnership(const Object& object, const char* operation) const;
   void Release();
+  void* FindServiceByKey(const void* key) const;
+  void* MakeService(const void* key, const std::type_info& type, std::shared_ptr<void> (*make)(World&));
+  void EndServices();
 
   FrameClock clock_;
   detail::RoutineScheduler routines_{clock_};
@@ -151,6 +173,10 @@ class World {
   std::vector<std::shared_ptr<Hook>> hooks_;
   std::vector<std::shared_ptr<Hook>> hook_snapshot_;  // reused by RunHooks
   std::vector<std::shared_ptr<Probe>> probes_;
+  std::vector<ServiceSlot> services_;  // creation order
+  std::vector<const void*> making_;    // services whose constructor is running
+  bool ending_services_ = false;
+  World* previous_;  // current before this one
   int next_hook_id_ = 1;
   int depth_ = 0;  // nesting of calls that may run hooks
   bool dirty_ = false;
@@ -158,6 +184,33 @@ class World {
   bool paused_ = false;
   bool focused_ = true;
 };
+
+namespace detail {
+// One address per service type: the key it is found by. Not const, so that no linker folds the keys of
+// two types into one.
+template <class T>
+inline char kServiceKey = 0;
+}  // namespace detail
+
+template <class T>
+T* World::FindService() const {
+  return static_cast<T*>(FindServiceByKey(&detail::kServiceKey<T>));
+}
+
+template <class T>
+T& World::Service() {
+  static_assert(std::is_constructible_v<T, World&> || std::is_default_constructible_v<T>,
+                "a world service is made as T(World&) or T()");
+  if (void* found = FindServiceByKey(&detail::kServiceKey<T>)) return *static_cast<T*>(found);
+  auto make = [](World& world) -> std::shared_ptr<void> {
+    if constexpr (std::is_constructible_v<T, World&>) {
+      return std::make_shared<T>(world);
+    } else {
+      return std::make_shared<T>();
+    }
+  };
+  return *static_cast<T*>(MakeService(&detail::kServiceKey<T>, typeid(T), make));
+}
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {

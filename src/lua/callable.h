@@ -206,11 +206,8 @@ struct ArgPack;
 // Bases are initialised left to right, so arguments are read in order and the first bad one is reported.
 template <std::size_t... I, class... P>
 struct ArgPack<std::index_sequence<I...>, P...> : ArgSlot<I, P>... {
-  // Without parameters the pack expands to nothing; the casts keep the compiler from calling L unused.
-  ArgPack(lua_State* L, const std::array<int, sizeof...(P)>& indices) : ArgSlot<I, P>(L, indices[I])... {
-    static_cast<void>(L);
-    static_cast<void>(indices);
-  }
+  ArgPack([[maybe_unused]] lua_State* L, const std::array<int, sizeof...(P)>& indices)
+      : ArgSlot<I, P>(L, indices[I])... {}
 };
 
 // Pushes a call's result; returns how many values it pushed.

@@ -1,11 +1,10 @@
 #include "lua/user_type.h"
 
-#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "engine/type_name.h"
 #include "lua/boundary.h"
 #include "lua/stack_guard.h"
 #include "lua/state.h"
@@ -26,11 +25,7 @@ class DeadBox final : public Box {
 }  // namespace
 
 std::string Demangle(const std::type_info& type) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string result = status == 0 && name != nullptr ? name : type.name();
-  std::free(name);
-  return result;
+  return engine::TypeName(type);
 }
 
 BoxAt ToBox(lua_State* L, int idx) {

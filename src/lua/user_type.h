@@ -79,10 +79,21 @@ template <class T>
 class ValueBox final : public Box {
  public:
   template <class... A>
-  explicit ValueBox(A&&... args) : Box(false), value_(std::forward<A>(args)...) {}
+  explicit ValueBox(A&&... args) : Box(false), value_(Make(std::forward<A>(args)...)) {}
   void* Object() noexcept override { return &value_; }
 
  private:
+  // Records without constructors (Header and the like) are aggregates, which clang before version 16
+  // cannot initialise from parentheses: they take braces.
+  template <class... A>
+  static T Make(A&&... args) {
+    if constexpr (std::is_constructible_v<T, A...>) {
+      return T(std::forward<A>(args)...);
+    } else {
+      return T{std::forward<A>(args)...};
+    }
+  }
+
   T value_;
 };
 

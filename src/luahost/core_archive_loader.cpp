@@ -2,7 +2,7 @@
 
 #include "config/build_settings.h"
 #include "engine/log.h"
-#include "engine/packaged_assets.h"
+#include "engine/platform/packaged_assets.h"
 #include "luahost/lua_environment.h"
 #include "luahost/lua_manager.h"
 #include "storage/crypt.h"

@@ -1,31 +1,21 @@
 #include "luahost/lua_manager.h"
 
-#include <map>
 #include <stdexcept>
 
-#include "engine/application.h"
 #include "engine/log.h"
+#include "engine/platform/application.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "lua/table.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/disposable_behaviour.h"
+#include "luahost/kept_environments.h"
 #include "luahost/lua_audio_manager.h"
 #include "luahost/persistent_loader.h"
 #include "tween/tweens.h"
 
 namespace {
-
-std::multimap<LuaManager::TeardownStage, std::function<void()>>& TeardownSteps() {
-  static std::multimap<LuaManager::TeardownStage, std::function<void()>> steps;
-  return steps;
-}
-
-void RunTeardownSteps(LuaManager::TeardownStage stage) {
-  auto [begin, end] = TeardownSteps().equal_range(stage);
-  for (auto it = begin; it != end; ++it) it->second();
-}
 
 template <class F>
 F GlobalAs(luahost::LuaEnvironment& env, const char* name) {
@@ -44,8 +34,9 @@ LuaManager::LuaManager() = default;
 
 LuaManager::~LuaManager() = default;
 
-void LuaManager::AddTeardownStep(TeardownStage stage, std::function<void()> step) {
-  TeardownSteps().emplace(stage, std::move(step));
+luahost::TeardownStep LuaManager::AddTeardownStep(engine::World& world, TeardownStage stage,
+                                                  std::function<void()> step) {
+  return world.Service<luahost::TeardownSteps>().Add(stage, std::move(step));
 }
 
 // The newest manager wins: an older one is destroyed with its scene object.
@@ -59,7 +50,7 @@ void LuaManager::Awake() {
 }
 
 std::optional<engine::Bytes> LuaManager::PersistentLoader(std::string& path) {
-  return luahost::LoadPersistentModule(engine::Application::PersistentDataPath(), path);
+  return luahost::LoadPersistentModule(engine::Application::DataPath(), path);
 }
 
 void LuaManager::Initialize() {
@@ -69,7 +60,7 @@ void LuaManager::Initialize() {
   if (_luaEnvironment) _retiredEnvironments.push_back(std::move(_luaEnvironment));
   _luaEnvironment = std::make_unique<luahost::LuaEnvironment>();
   _luaEnvironment->AddLoader([](std::string& name) { return PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::DataPath());
+  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::ApplicationDataPath());
   // An error here leaves the manager uninitialised: no frame function is called.
   _luaEnvironment->DoString("require('Application.init')", "chunk");
   ReadGlobals();
@@ -220,12 +211,15 @@ int LuaManager::GetMemory() const {
 // DisposableBehaviour, the event triggers' callables, then "LuaDestroy".
 void LuaManager::Teardown() {
   if (!Initialized) return;
-  RunTeardownSteps(TeardownStage::UIDestroy);
-  for (DisposableBehaviour* disposable :
-       engine::World::Current().FindObjectsOfType<DisposableBehaviour>(true)) {
+  engine::World& world = GetSceneObject().GetWorld();
+  auto runSteps = [&world](TeardownStage stage) {
+    if (auto* steps = world.FindService<luahost::TeardownSteps>()) steps->Run(stage);
+  };
+  runSteps(TeardownStage::UIDestroy);
+  for (DisposableBehaviour* disposable : world.FindObjectsOfType<DisposableBehaviour>(true)) {
     disposable->LuaDispose();
   }
-  RunTeardownSteps(TeardownStage::ClearEventTriggers);
+  runSteps(TeardownStage::ClearEventTriggers);
   // Torn down afterwards even when "LuaDestroy" fails.
   struct FinishTeardown {
     LuaManager& manager;
@@ -258,11 +252,15 @@ void LuaManager::OnDestroy() {
   if ((Initialized || _needDispose) && disposeLuaEnvWhenDestroy && _luaEnvironment) {
     _luaEnvironment->Dispose();
   }
-  // Environments not disposed outlive the manager, as Lua functions held elsewhere may still be called.
-  static std::vector<std::unique_ptr<luahost::LuaEnvironment>> undisposed;
-  if (_luaEnvironment && !_luaEnvironment->IsDisposed()) undisposed.push_back(std::move(_luaEnvironment));
-  for (auto& retired : _retiredEnvironments) undisposed.push_back(std::move(retired));
-  _retiredEnvironments.clear();
+  // Environments not disposed outlive the manager, as Lua functions held elsewhere may still be called;
+  // they go with the world.
+  const bool keepCurrent = _luaEnvironment && !_luaEnvironment->IsDisposed();
+  if (keepCurrent || !_retiredEnvironments.empty()) {
+    auto& kept = GetSceneObject().GetWorld().Service<luahost::KeptEnvironments>();
+    if (keepCurrent) kept.Keep(std::move(_luaEnvironment));
+    for (auto& retired : _retiredEnvironments) kept.Keep(std::move(retired));
+    _retiredEnvironments.clear();
+  }
   Zerun::Zerun::OnLuaEnvDestroy();
   if (Instance.Get() == this) Instance = nullptr;
 }

@@ -12,10 +12,12 @@
 #include "lua/function.h"
 #include "lua/ref.h"
 #include "luahost/lua_environment.h"
+#include "luahost/teardown_steps.h"
 
 namespace engine {
 class SceneObject;
-}
+class World;
+}  // namespace engine
 
 // Lives on the boot scene's "Lua Manager" object. Every frame, physics step and late frame it calls the
 // Lua frame functions the entry module defined, runs the update functions Lua components registered,
@@ -25,9 +27,7 @@ class LuaManager : public engine::Behaviour {
  public:
   using UpdateAction = lua::Function<void(float)>;
   using HostCallLuaFunc = lua::Function<void(std::string, std::string, lua::Ref)>;
-  // Teardown steps that components of other folders contribute (their Lua callables are dropped in a
-  // fixed order around LuaDispose, see Teardown).
-  enum class TeardownStage { UIDestroy, ClearEventTriggers };
+  using TeardownStage = luahost::TeardownStage;
 
   LuaManager();
   ~LuaManager() override;
@@ -61,7 +61,11 @@ class LuaManager : public engine::Behaviour {
   // The persistent module loader: the code files of the writable data folder.
   static std::optional<engine::Bytes> PersistentLoader(std::string& path);
 
-  static void AddTeardownStep(TeardownStage stage, std::function<void()> step);
+  // A step that a component of another folder adds to the teardown of the Lua managers of `world` (their
+  // Lua callables are dropped in a fixed order around LuaDispose, see Teardown), until the returned
+  // handle goes.
+  static luahost::TeardownStep AddTeardownStep(engine::World& world, TeardownStage stage,
+                                               std::function<void()> step);
 
  protected:
   void Awake() override;

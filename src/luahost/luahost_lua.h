@@ -1,10 +1,9 @@
-// The Lua exports of the Lua host and of the engine types its Lua code uses.
+// The Lua exports of the Lua host; they build on the engine's (engine/lua/engine_lua.h).
 #pragma once
 
 namespace lua {
 class Exports;
 }
 
-// LuaManager, EngineObjectExtension, and the engine's Application, Time, Debug, SceneObject,
-// Transform, Component and Behaviour.
+// LuaManager and EngineObjectExtension.
 void RegisterLuaHostLua(lua::Exports& exports);

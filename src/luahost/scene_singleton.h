@@ -1,15 +1,12 @@
 // SceneSingleton<T>: one component of type T on a scene object of its own, made on first use.
 #pragma once
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 
 #include "engine/object.h"
 #include "engine/scene_object.h"
+#include "engine/type_name.h"
 #include "engine/world.h"
 
 namespace detail {
@@ -43,10 +40,7 @@ class SceneSingleton {
     if constexpr (requires { T::TypeName; }) {
       return std::string(T::TypeName);
     } else {
-      int status = 0;
-      char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
-      std::string name = status == 0 && demangled ? demangled : typeid(T).name();
-      std::free(demangled);
+      std::string name = engine::TypeName<T>();
       for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
         name.replace(at, 2, ".");
       }

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/exception_text.h"
 #include "engine/log.h"
+#include "engine/platform/web_request.h"
 #include "engine/scene_object.h"
 #include "engine/uncaught_error.h"
-#include "engine/web_request.h"
 #include "engine/world.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
@@ -76,17 +77,20 @@ std::string StoreDownload(const std::string& url, const std::string& path, std::
     std::string digest = Crypt::CryptMD5Bytes(body);
     ZipArchive archive = ZipArchive::OpenMemory(std::move(body), "the archive from " + url);
     // Each file entry would replace the one before: every entry is read, so a damaged archive fails as
-    // a whole, and the last file is what stays. Folder entries hold no file.
-    std::optional<engine::Bytes> last;
+    // a whole, and the last file is what stays. Folder entries hold no file. The archive bounds what an
+    // entry may unpack to, and swapping keeps one copy of the last file, not two.
+    engine::Bytes last;
     engine::Bytes entry;
+    bool found = false;
     for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
       if (archive.IsFolder(i)) continue;
       archive.Read(i, entry);
-      last = entry;
+      last.swap(entry);
+      found = true;
     }
-    if (!last) throw std::runtime_error("HttpClient.Download: the archive from " + url + " holds no file");
-    if (encrypt) Crypt::CryptBytesInPlace(*last);
-    ReplaceAtomically(path, *last);
+    if (!found) throw std::runtime_error("HttpClient.Download: the archive from " + url + " holds no file");
+    if (encrypt) Crypt::CryptBytesInPlace(last);
+    ReplaceAtomically(path, last);
     return digest;
   }
   if (encrypt) Crypt::CryptBytesInPlace(body);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/web_request.h"
+#include "engine/platform/web_request.h"
 
 namespace Zerun::Net {
 

@@ -193,6 +193,7 @@ std::string Crypt::CryptMD5Bytes(std::span<const std::uint8_t> data) {
 }
 
 std::string Crypt::CryptMD5BytesFromDisk(const std::string& path) {
+  storage::CheckPath("Crypt.CryptMD5BytesFromDisk", path);
   // The header needs the length first; the content then streams through the hash.
   std::error_code error;
   std::uintmax_t size = std::filesystem::file_size(path, error);

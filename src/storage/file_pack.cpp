@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "engine/log.h"
@@ -19,11 +21,17 @@ void FilePack::Pack(const std::string& filename, const std::string& alias) {
     throw std::length_error(fmt::format(
         "FilePack.Pack: the name of {} is {} bytes long, more than a pack holds", filename, name.size()));
   }
-  engine::Bytes data = storage::ReadWholeFile(filename, "FilePack.Pack");
-  if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  storage::CheckPath("FilePack.Pack", filename);
+  // The size first: a file too long for the layout is refused before it is read, not after.
+  constexpr auto kMaxData = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(filename, error);
+  if (!error && size > kMaxData) {
     throw std::length_error(
-        fmt::format("FilePack.Pack: {} is {} bytes long, more than a pack holds", filename, data.size()));
+        fmt::format("FilePack.Pack: {} is {} bytes long, more than a pack holds", filename, size));
   }
+  // Still bounded while reading: the file may grow, and some files report no size.
+  engine::Bytes data = storage::ReadWholeFile(filename, "FilePack.Pack", kMaxData);
   Crypt::CryptBytesInPlace(data);
   m_files.push_back(FileBlock{name, std::move(data)});
 }

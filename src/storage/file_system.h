@@ -9,7 +9,8 @@
 #include "engine/bytes.h"
 
 // Every operation forwards to the platform's file operation of the same meaning; failures reach the
-// caller as exceptions naming the operation and the path, never as a result.
+// caller as exceptions naming the operation, the path and the system's reason, never as a result. A
+// path holding a NUL byte is refused by every operation but GetPath.
 class FileSystem {
  public:
   using UnzipCallback = std::function<void(bool, const std::string&)>;
@@ -18,13 +19,16 @@ class FileSystem {
 
   // A file, not a folder.
   static bool Exists(const std::string& path);
-  // A missing file is no error; a folder is.
+  // A missing file is no error; a folder is, and so is a file that cannot be looked at or removed.
   static void Delete(const std::string& path);
-  // Fails when the destination exists.
+  // Fails when the destination exists. Across file systems the file is copied, flushed, and only then
+  // removed from its source.
   static void Move(const std::string& src, const std::string& dst);
   static engine::Bytes ReadAllBytes(const std::string& path);
-  // Creates the file or replaces its whole content, atomically (a crash leaves the old content or the
-  // new, never a part); the folder must exist.
+  // Creates the file or replaces its whole content, atomically and flushed (a crash or a power cut
+  // leaves the old content or the new, never a part); the folder must exist. A symbolic link is
+  // written through to where it leads; a replaced file keeps its permissions, and one that may not be
+  // written is not replaced.
   static void WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
   static bool DirectoryExists(const std::string& path);
   // Creates every missing parent too; an existing folder is no error.

@@ -57,9 +57,9 @@ Tween DoLocalMove(engine::Transform& transform, engine::Vector3 to, float durati
 
 Tween DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration) {
   const float seconds = detail::CheckedSeconds(duration, "tween::DoLocalRotate", "duration");
-  auto manager = detail::Manager::Current();
-  Tween tween = manager->CreateTween<ShortestRotation>(seconds, engine::Ref<engine::Transform>(&transform),
-                                                       eulerAngles);
+  detail::Manager& manager = detail::Manager::Current();
+  Tween tween =
+      manager.CreateTween<ShortestRotation>(seconds, engine::Ref<engine::Transform>(&transform), eulerAngles);
   tween.SetTarget(transform);
   return tween;
 }

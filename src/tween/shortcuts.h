@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/canvas_group.h"
-#include "engine/graphic.h"
 #include "engine/math.h"
-#include "engine/text.h"
 #include "engine/transform.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 #include "tween/tween.h"
 
 namespace tween {

@@ -7,30 +7,12 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/exception_text.h"
 #include "engine/log.h"
 
 namespace tween::detail {
 
 namespace {
-
-struct Registration {
-  engine::World* world;
-  Manager* manager;
-  std::weak_ptr<Manager> weak;
-};
-
-// The managers of this thread's worlds.
-thread_local std::vector<Registration> registry;
-
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "an exception of unknown type";
-  }
-}
 
 // Passes that are counted in an int; a tween that loops for ever that often just stays on its last.
 constexpr double kMaxPass = 1e9;
@@ -48,26 +30,9 @@ float CheckedSeconds(float seconds, const char* operation, const char* what) {
   return std::max(seconds, 0.0f);
 }
 
-Manager::Manager(engine::World& world) : world_(&world) {}
-
-Manager::~Manager() {
-  std::erase_if(registry, [this](const Registration& r) { return r.manager == this; });
-}
-
-std::shared_ptr<Manager> Manager::For(engine::World& world) {
-  for (const Registration& r : registry) {
-    if (r.world != &world) continue;
-    if (auto manager = r.weak.lock()) return manager;
-  }
-  auto manager = std::make_shared<Manager>(world);
-  // The world's frame hook keeps the manager; it goes with the world.
-  world.AddFrameHook(engine::FramePhase::AfterUpdate, [manager] { manager->Step(); });
-  world.AddPendingWorkProbe([weak = std::weak_ptr<Manager>(manager)] {
-    auto alive = weak.lock();
-    return alive && alive->HasPendingWork();
-  });
-  registry.push_back({&world, manager.get(), manager});
-  return manager;
+Manager::Manager(engine::World& world) : WorldService(world) {
+  AddFrameHook(engine::FramePhase::AfterUpdate, [this] { Step(); });
+  AddPendingWorkProbe([this] { return HasPendingWork(); });
 }
 
 void Core::Revive(bool sequence, std::int64_t frame) {
@@ -116,7 +81,7 @@ Core& Manager::Create(bool isSequence) {
     core = &slots_.emplace_back();
     core->index = static_cast<std::uint32_t>(slots_.size() - 1);
   }
-  core->Revive(isSequence, world_->Time().FrameCount());
+  core->Revive(isSequence, GetWorld().Time().FrameCount());
   roots_.push_back(core);
   return *core;
 }
@@ -136,7 +101,7 @@ Core* Manager::Resolve(std::uint32_t index, std::uint32_t generation) {
 }
 
 void Manager::Step() {
-  const engine::FrameClock& clock = world_->Time();
+  const engine::FrameClock& clock = GetWorld().Time();
   const std::int64_t frame = clock.FrameCount();
   const float scaled = clock.DeltaTime();
   const float unscaled = clock.UnscaledDeltaTime();
@@ -165,7 +130,7 @@ void Manager::Step() {
       if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
     } catch (...) {
       engine::Log::Error(fmt::format("[tween] a callback of a tween failed and the tween is killed: {}",
-                                     CurrentExceptionText()));
+                                     engine::CurrentExceptionText()));
       MarkDead(*core);
     }
   }

@@ -16,6 +16,7 @@
 #include "engine/animation_curve.h"
 #include "engine/object.h"
 #include "engine/world.h"
+#include "engine/world_service.h"
 #include "tween/ease.h"
 #include "tween/tween.h"
 
@@ -118,16 +119,15 @@ struct alignas(64) Core {
   void Clear();
 };
 
-class Manager : public std::enable_shared_from_this<Manager> {
+// A service of its world, stepped in the AfterUpdate phase. Handles reach it through weak references,
+// so a handle that outlives its world reads as a dead tween.
+class Manager : public engine::WorldService, public std::enable_shared_from_this<Manager> {
  public:
   explicit Manager(engine::World& world);
-  ~Manager();
-  Manager(const Manager&) = delete;
-  Manager& operator=(const Manager&) = delete;
 
-  // The manager of the world, made and hooked into its frame loop on first use.
-  static std::shared_ptr<Manager> For(engine::World& world);
-  static std::shared_ptr<Manager> Current() { return For(engine::World::Current()); }
+  // The manager of the world, made on first use.
+  static Manager& For(engine::World& world) { return world.Service<Manager>(); }
+  static Manager& Current() { return For(engine::World::Current()); }
 
   Core& Create(bool isSequence);
   // A tween of a value of type V over this many seconds, ready to be set up through its handle.
@@ -158,7 +158,6 @@ class Manager : public std::enable_shared_from_this<Manager> {
   }
 
   std::minstd_rand& Random() { return random_; }
-  engine::World& World() const { return *world_; }
 
  private:
   // Moves the tween to `time` (seconds since it was scheduled, delay included); true once it is past its end.
@@ -183,7 +182,6 @@ class Manager : public std::enable_shared_from_this<Manager> {
   };
   void Recycle();
 
-  engine::World* world_;
   std::deque<Core> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Core*> roots_;  // top-level tweens in creation order

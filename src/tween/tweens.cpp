@@ -137,8 +137,8 @@ Tween Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Se
                  float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
-  auto manager = Manager::Current();
-  return manager->CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
+  Manager& manager = Manager::Current();
+  return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
 }
 
 template Tween Tweens::To<float>(Getter<float>, Setter<float>, float, float);
@@ -153,47 +153,47 @@ template Tween Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rec
 Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
-  auto manager = Manager::Current();
-  return manager->CreateTween<TextValue>(seconds, std::move(getter), std::move(setter), std::move(end),
-                                         manager->Random());
+  Manager& manager = Manager::Current();
+  return manager.CreateTween<TextValue>(seconds, std::move(getter), std::move(setter), std::move(end),
+                                        manager.Random());
 }
 
 Tween Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
   const float seconds = CheckedSeconds(duration, "tween::Tweens::Virtual", "duration");
-  auto manager = Manager::Current();
+  Manager& manager = Manager::Current();
   Getter<float> getter = [from] { return from; };
   Setter<float> setter = [callback = std::move(onVirtualUpdate)](const float& value) {
     if (callback) callback(value);
   };
-  return manager->CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
+  return manager.CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
 }
 
 Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
   const float seconds = CheckedSeconds(delay, "tween::Tweens::DelayedCall", "delay");
-  auto manager = Manager::Current();
-  detail::Core& core = manager->Create(false);
+  Manager& manager = Manager::Current();
+  detail::Core& core = manager.Create(false);
   core.duration = seconds;
   core.ease = Ease::Linear;
   core.ignoreTimeScale = ignoreTimeScale;
   core.onComplete = std::move(callback);
-  return manager->HandleOf(core);
+  return manager.HandleOf(core);
 }
 
 Sequence Tweens::CreateSequence() {
-  auto manager = Manager::Current();
-  return manager->SequenceHandleOf(manager->Create(true));
+  Manager& manager = Manager::Current();
+  return manager.SequenceHandleOf(manager.Create(true));
 }
 
 int Tweens::Kill(const engine::Object& target, bool complete) {
-  return Manager::Current()->KillTarget(target.Id(), complete);
+  return Manager::Current().KillTarget(target.Id(), complete);
 }
 
 int Tweens::KillAll(bool complete) {
-  return Manager::Current()->KillAll(complete);
+  return Manager::Current().KillAll(complete);
 }
 
 int Tweens::TotalActive() {
-  return Manager::Current()->ActiveCount();
+  return Manager::Current().ActiveCount();
 }
 
 }  // namespace tween

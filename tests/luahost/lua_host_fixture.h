@@ -9,7 +9,8 @@
 #include <map>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/lua/engine_lua.h"
+#include "engine/platform/application.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"
@@ -30,16 +31,17 @@ class LuaHostTest : public ::testing::Test {
   LuaHostTest() {
     static bool registered = false;
     if (!registered) {
+      lua::HostExports().Register(&RegisterEngineLua);
       lua::HostExports().Register(&RegisterLuaHostLua);
       registered = true;
     }
     engine::AppConfig config;
-    config.persistentDataPath = dir.Path() / "data" / "files";
-    config.streamingAssetsPath = dir.Path() / "assets";
+    config.dataPath = dir.Path() / "data" / "files";
+    config.packagedAssetsPath = dir.Path() / "assets";
     config.settingsPath = dir.Path() / "data" / "settings" / "settings.db";
-    config.dataPath = dir.Path() / "data";
-    fs::create_directories(config.persistentDataPath);
-    fs::create_directories(config.streamingAssetsPath);
+    config.applicationDataPath = dir.Path() / "data";
+    fs::create_directories(config.dataPath);
+    fs::create_directories(config.packagedAssetsPath);
     engine::Application::Configure(config);
     manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
   }
@@ -64,8 +66,7 @@ class LuaHostTest : public ::testing::Test {
 
   // A code file as the code update stores it: scrambled, under `folder` + the name digest of `key`.
   void Downloaded(const std::string& folder, const std::string& key, const std::string& source) {
-    fs::path file =
-        fs::path(engine::Application::PersistentDataPath()) / folder / Crypt::CryptSHA256String(key);
+    fs::path file = fs::path(engine::Application::DataPath()) / folder / Crypt::CryptSHA256String(key);
     fs::create_directories(file.parent_path());
     FileSystem::WriteAllBytes(file.string(), Crypt::CryptBytes(engine::Bytes(source.begin(), source.end())));
   }

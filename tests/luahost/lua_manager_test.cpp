@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/log.h"
 #include "engine/time.h"
 #include "lua/error.h"
 #include "lua/function.h"
 #include "lua_host_fixture.h"
 #include "luahost/disposable_behaviour.h"
+#include "luahost/kept_environments.h"
 #include "luahost/lua_audio_manager.h"
+#include "luahost/lua_environment.h"
 
 namespace luahost_test {
 namespace {
@@ -213,16 +220,10 @@ class RecordingDisposable : public DisposableBehaviour {
 TEST_F(LuaManagerTest, TeardownLetsGoInAFixedOrder) {
   std::vector<std::string> log;
   teardownLog = &log;
-  static bool stepsAdded = false;
-  if (!stepsAdded) {
-    stepsAdded = true;
-    LuaManager::AddTeardownStep(LuaManager::TeardownStage::ClearEventTriggers, [] {
-      if (teardownLog) teardownLog->push_back("event triggers");
-    });
-    LuaManager::AddTeardownStep(LuaManager::TeardownStage::UIDestroy, [] {
-      if (teardownLog) teardownLog->push_back("ui destroy");
-    });
-  }
+  luahost::TeardownStep triggers = LuaManager::AddTeardownStep(
+      world, LuaManager::TeardownStage::ClearEventTriggers, [&] { log.push_back("event triggers"); });
+  luahost::TeardownStep ui = LuaManager::AddTeardownStep(world, LuaManager::TeardownStage::UIDestroy,
+                                                         [&] { log.push_back("ui destroy"); });
   engine::SceneObject& inactive = world.CreateSceneObject("hidden");
   inactive.AddComponent<RecordingDisposable>().SetName("hidden");
   inactive.SetActive(false);
@@ -237,6 +238,31 @@ TEST_F(LuaManagerTest, TeardownLetsGoInAFixedOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"ui destroy", "dispose hidden", "event triggers", "lua destroy"}));
   EXPECT_FALSE(manager->Initialized);
   EXPECT_EQ(lua::Ref::LiveCount(L()), 0u) << "the teardown left Lua values held";
+}
+
+TEST_F(LuaManagerTest, TeardownStepsGoWithTheirHandleAndBelongToTheirWorld) {
+  std::vector<std::string> log;
+  std::optional<luahost::TeardownStep> removed = LuaManager::AddTeardownStep(
+      world, LuaManager::TeardownStage::UIDestroy, [&] { log.push_back("removed"); });
+  luahost::TeardownStep kept = LuaManager::AddTeardownStep(world, LuaManager::TeardownStage::UIDestroy,
+                                                           [&] { log.push_back("kept"); });
+  luahost::TeardownStep removedByStep;
+  luahost::TeardownStep removesAnother = LuaManager::AddTeardownStep(
+      world, LuaManager::TeardownStage::UIDestroy, [&] { removedByStep.Remove(); });
+  removedByStep = LuaManager::AddTeardownStep(world, LuaManager::TeardownStage::UIDestroy,
+                                              [&] { log.push_back("removed by a step"); });
+  removed.reset();
+  Start(RecordingEntry());
+  luahost::TeardownStep outlivesItsWorld;
+  {
+    engine::World other;
+    outlivesItsWorld = LuaManager::AddTeardownStep(other, LuaManager::TeardownStage::UIDestroy,
+                                                   [&] { log.push_back("other world"); });
+    manager->SetEnabled(false);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(world.Service<luahost::TeardownSteps>().Count(), 2u);
+  outlivesItsWorld.Remove();  // its world has gone: nothing to do
 }
 
 TEST_F(LuaManagerTest, HostCallLuaMethodCachesTheDispatchFunctionPerName) {
@@ -360,9 +386,25 @@ TEST_F(LuaManagerLifetime, TheEnvironmentOutlivesTheManagerUnlessItIsToBeDispose
       EXPECT_THROW(answer(), std::exception);
     } else {
       EXPECT_EQ(answer(), 42);
+      EXPECT_EQ(world.Service<luahost::KeptEnvironments>().Count(), 1u);
     }
     manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
   }
+}
+
+TEST(KeptEnvironmentsTest, KeptEnvironmentsCloseWithTheirWorld) {
+  std::optional<lua::Function<int()>> answer;
+  {
+    engine::World world;
+    auto environment = std::make_unique<luahost::LuaEnvironment>();
+    environment->DoString("function answer() return 42 end");
+    environment->PushGlobal("answer");
+    answer.emplace(environment->L(), -1);
+    lua_pop(environment->L(), 1);
+    world.Service<luahost::KeptEnvironments>().Keep(std::move(environment));
+    EXPECT_EQ((*answer)(), 42);
+  }
+  EXPECT_THROW((*answer)(), std::exception);
 }
 
 }  // namespace

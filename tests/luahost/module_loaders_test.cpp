@@ -39,7 +39,7 @@ TEST_F(ModuleLoaders, PersistentCandidatesAreTriedInOrder) {
   Start(entry);
   EXPECT_EQ(Eval("require('Game.Rules')"), "manifest");
   lua::DoString(L(), "package.loaded['Game.Rules'] = nil");
-  auto stored = luahost::PersistentCandidates(engine::Application::PersistentDataPath(), "Game.Rules");
+  auto stored = luahost::PersistentCandidates(engine::Application::DataPath(), "Game.Rules");
   ASSERT_TRUE(std::filesystem::remove(stored[1]));
   EXPECT_EQ(Eval("require('Game.Rules')"), "path form");
 }
@@ -72,7 +72,7 @@ TEST_F(ModuleLoaders, MissingArchiveIsLoggedAndDownloadedCodeStillRuns) {
   manager->Initialize();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Code not loaded"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[LuaManager]Initialize"));
-  EXPECT_TRUE(log.Contains("sdkPath: " + engine::Application::DataPath() + "/ThirdParty/Zerun/"));
+  EXPECT_TRUE(log.Contains("sdkPath: " + engine::Application::ApplicationDataPath() + "/ThirdParty/Zerun/"));
   EXPECT_TRUE(manager->Initialized);
 }
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "net/loopback_server.h"
+#include "support/loopback_server.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +16,7 @@ Outcome RunHost(const std::string& args) {
 }
 
 TEST(HostScriptTest, AScriptSendsAGetAndAPostAndPrintsTheAnswers) {
-  net_test::LoopbackServer server([](httplib::Server& s) {
+  test_support::LoopbackServer server([](httplib::Server& s) {
     s.Get("/greeting", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("X-Greeting", "hello");
       res.set_content("hi there", "text/plain");

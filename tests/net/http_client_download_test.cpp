@@ -101,8 +101,8 @@ class DownloadTest : public ::testing::Test, protected net_test::HttpClientFixtu
       outcome.digest = digest;
       ++outcome.calls;
     });
-    EXPECT_TRUE(net_test::StepUntil(world, [&] { return outcome.calls > 0; })) << url;
-    net_test::StepFrames(world, 2);
+    EXPECT_TRUE(test_support::StepUntil(world, [&] { return outcome.calls > 0; })) << url;
+    test_support::StepFrames(world, 2);
     EXPECT_EQ(outcome.calls, 1);
     return outcome;
   }
@@ -161,7 +161,7 @@ TEST_F(DownloadTest, ADownloadReplacesTheFileThatWasThere) {
 }
 
 TEST_F(DownloadTest, FailuresReportFalseAndLeaveWhatWasThere) {
-  net_test::RefusingPort refusing;
+  test_support::RefusingPort refusing;
   files = {{"not-a-zip", "plain text"}, {"empty.zip", ZipOf({{"folder/", ""}})}, {"code", "bytes"}};
   fs::create_directories(dir.Path() / "a-folder");
   struct Case {

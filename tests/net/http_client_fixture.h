@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "net/http_client.h"
-#include "net/loopback_server.h"
+#include "support/loopback_server.h"
 
 namespace net_test {
 
@@ -33,14 +33,15 @@ class HttpClientFixture {
   Zerun::Net::LuaResponse Send(const Zerun::Net::LuaRequest& req) {
     std::optional<Zerun::Net::LuaResponse> answer;
     client.SendAsync(req, [&](const Zerun::Net::LuaResponse& response) { answer = response; });
-    EXPECT_TRUE(StepUntil(world, [&] { return answer.has_value(); })) << req.method << " " << req.url;
+    EXPECT_TRUE(test_support::StepUntil(world, [&] { return answer.has_value(); }))
+        << req.method << " " << req.url;
     return answer.value_or(Zerun::Net::LuaResponse{});
   }
   Zerun::Net::LuaResponse Get(const std::string& url) { return Send({"GET", url, {}, std::nullopt}); }
 
   // Before the world: the world's kept connections close first, so the server stops without waiting
   // for them to time out.
-  LoopbackServer server;
+  test_support::LoopbackServer server;
   engine::World world;
   Zerun::Net::HttpClient& client;
 };

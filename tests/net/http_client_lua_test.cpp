@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/uncaught_error.h"
 #include "lua/error.h"
 #include "lua/exports.h"
@@ -37,6 +38,7 @@ class HttpClientLuaTest : public ::testing::Test, protected net_test::HttpClient
           s.Post(R"(/.*)", echo);
         }) {
     lua::Exports exports;
+    RegisterEngineLua(exports);
     RegisterLuaHostLua(exports);
     RegisterNetLua(exports);
     lua::InstallHost(L, exports);
@@ -48,7 +50,7 @@ class HttpClientLuaTest : public ::testing::Test, protected net_test::HttpClient
   // Runs a chunk that returns one string, stepping frames until `ready` (a Lua expression) holds.
   std::string RunUntil(const std::string& code, const std::string& ready, const std::string& result) {
     Run(code);
-    bool done = net_test::StepUntil(world, [&] { return Eval<bool>(ready); });
+    bool done = test_support::StepUntil(world, [&] { return Eval<bool>(ready); });
     EXPECT_TRUE(done) << "never: " << ready;
     return Eval<std::string>(result);
   }
@@ -108,7 +110,7 @@ TEST_F(HttpClientLuaTest, LuaBuildsRecordsAndFollowsProgressThroughTheContext) {
 }
 
 TEST_F(HttpClientLuaTest, LuaSeesAFailureAsTimeoutWithNothingElse) {
-  net_test::RefusingPort refusing;
+  test_support::RefusingPort refusing;
   lua_pushstring(L, refusing.Url("/x").c_str());
   lua_setglobal(L, "refused");
   engine::LogCapture log;
@@ -137,9 +139,9 @@ TEST_F(HttpClientLuaTest, AThousandConcurrentRequestsAreEachAnsweredOnceAndAFail
       end)
     end
   )");
-  ASSERT_TRUE(net_test::StepUntil(
+  ASSERT_TRUE(test_support::StepUntil(
       world, [&] { return Eval<int>("finished") == 1000; }, std::chrono::seconds(60)));
-  net_test::StepFrames(world, 5);
+  test_support::StepFrames(world, 5);
   EXPECT_EQ(Eval<int>("finished"), 1000);
   EXPECT_EQ(Eval<int>("wrong"), 0);
   EXPECT_TRUE(
@@ -180,7 +182,7 @@ TEST_F(HttpClientLuaTest, TheGetAndPostScriptPrintsStatusHeaderAndBodyOfBoth) {
   )");
   std::ifstream in(NET_SCRIPTS_DIR "/get_and_post.lua");
   Run(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return Eval<int>("#printed") == 2; }));
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return Eval<int>("#printed") == 2; }));
   EXPECT_EQ(Eval<std::string>("printed[1]"), "GET 200 nil /greeting");
   EXPECT_EQ(Eval<std::string>("printed[2]"), "POST 200 text/plain ping");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/platform/web_requests.h"
 #include "engine/uncaught_error.h"
 #include "net/http_client_fixture.h"
 
@@ -136,7 +137,7 @@ TEST_F(HttpClientTest, RequestHeadersArriveAndLaterOnesOfTheSameNameReplaceEarli
 }
 
 TEST(HttpClientHeadersTest, AnswerHeadersAreCollectedInTheOrderReceived) {
-  net_test::CannedServer server(
+  test_support::CannedServer server(
       "HTTP/1.1 201 Created\r\n"
       "Zeta: last-letter\r\n"
       "Alpha: first-letter\r\n"
@@ -167,10 +168,10 @@ TEST(HttpClientHeadersTest, AnswerHeadersAreCollectedInTheOrderReceived) {
 }
 
 TEST(HttpClientNoAnswerTest, EveryRequestWithoutAUsableAnswerEndsWithTimeoutAndIsLogged) {
-  net_test::RefusingPort refusing;
-  net_test::SilentServer silent;
-  net_test::CannedServer cutShort("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part");
-  net_test::CannedServer notHttp("SSH-2.0-something else entirely\r\n");
+  test_support::RefusingPort refusing;
+  test_support::SilentServer silent;
+  test_support::CannedServer cutShort("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part");
+  test_support::CannedServer notHttp("SSH-2.0-something else entirely\r\n");
   struct Case {
     std::string what;
     LuaRequest req;
@@ -227,7 +228,7 @@ TEST(HttpClientTimeoutTest, TheTimeoutIsTheWholeSecondsOfTimeoutMs) {
 }
 
 TEST_F(HttpClientTest, EachCallbackRunsOnceOnALaterFrameAndNeverInsideTheSendingCall) {
-  net_test::RefusingPort refusing;
+  test_support::RefusingPort refusing;
   int answered = 0;
   int failed = 0;
   client.GetAsync(server.Url("/page"), [&](const LuaResponse&) { ++answered; });
@@ -235,8 +236,8 @@ TEST_F(HttpClientTest, EachCallbackRunsOnceOnALaterFrameAndNeverInsideTheSending
   LuaRequest bad{"GET", server.Url("/page"), {{"Bad Name", "x"}}, std::nullopt};
   client.SendAsync(bad, [&](const LuaResponse&) { ++failed; });
   EXPECT_EQ(answered + failed, 0);
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return answered == 1 && failed == 2; }));
-  net_test::StepFrames(world, 5);
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return answered == 1 && failed == 2; }));
+  test_support::StepFrames(world, 5);
   EXPECT_EQ(answered, 1);
   EXPECT_EQ(failed, 2);
   EXPECT_FALSE(world.HasPendingWork());
@@ -244,11 +245,11 @@ TEST_F(HttpClientTest, EachCallbackRunsOnceOnALaterFrameAndNeverInsideTheSending
 
 TEST_F(HttpClientTest, RequestsWithoutACallbackAreStillSent) {
   client.GetAsync(server.Url("/echo"), nullptr);
-  ASSERT_TRUE(net_test::StepUntil(world, [&] {
+  ASSERT_TRUE(test_support::StepUntil(world, [&] {
     std::lock_guard lock(mutex);
     return !received.empty();
   }));
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return !world.HasPendingWork(); }));
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return !world.HasPendingWork(); }));
 }
 
 TEST_F(HttpClientTest, ACallbackThatThrowsEndsOnlyItsOwnRequest) {
@@ -263,7 +264,7 @@ TEST_F(HttpClientTest, ACallbackThatThrowsEndsOnlyItsOwnRequest) {
       EXPECT_EQ(Text(*response.content), std::to_string(i));
     });
   }
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return !world.HasPendingWork(); }));
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return !world.HasPendingWork(); }));
   EXPECT_EQ(answers, std::vector<int>(20, 1));
   EXPECT_EQ(uncaught.size(), 4u);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Zerun][HttpClient] callback of the request to " +
@@ -283,7 +284,7 @@ TEST_F(HttpClientTest, TheCreationCallbackSeesTheRequestBeforeItIsSentAndCanFoll
       });
   ASSERT_EQ(contexts.size(), 1u) << "called while the request is being made";
   EXPECT_EQ(contexts[0].GetProgress(), 0.0f);
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return answer.has_value(); }));
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return answer.has_value(); }));
   EXPECT_EQ(contexts[0].GetProgress(), 1.0f);
   EXPECT_EQ(HttpContext().GetProgress(), 0.0f);
 }
@@ -296,7 +297,7 @@ TEST_F(HttpClientTest, ACreationCallbackThatThrowsEndsItsRequestWithoutSendingIt
   client.SendAsync(
       {"GET", server.Url("/echo"), {}, std::nullopt}, [&](const LuaResponse& r) { answer = r; },
       [](const HttpContext&) { throw std::runtime_error("no progress bar"); });
-  ASSERT_TRUE(net_test::StepUntil(world, [&] { return answer.has_value(); }));
+  ASSERT_TRUE(test_support::StepUntil(world, [&] { return answer.has_value(); }));
   EXPECT_EQ(answer->rcode, ResultCode::Timeout);
   EXPECT_EQ(uncaught.size(), 1u);
   std::lock_guard lock(mutex);
@@ -308,10 +309,10 @@ TEST_F(HttpClientTest, RequestsInFlightEndWithTheirClientWithoutCallbacks) {
   for (int i = 0; i < 3; ++i) client.GetAsync(server.Url("/page"), [&](const LuaResponse&) { ++called; });
   world.Destroy(client.GetSceneObject());
   world.Step(0.016f);
-  net_test::StepFrames(world, 5);
+  test_support::StepFrames(world, 5);
   EXPECT_EQ(called, 0);
   EXPECT_FALSE(world.HasPendingWork());
-  EXPECT_EQ(engine::ActiveWebRequestCount(world), 0u);
+  EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
 }
 
 TEST(HttpClientInstanceTest, TheInstanceIsTheComponentOfTheHttpClientObject) {

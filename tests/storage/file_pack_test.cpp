@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "child_run.h"
 #include "engine/log.h"
 #include "storage/crypt.h"
 #include "temp_folder.h"
@@ -114,6 +115,26 @@ TEST_F(FilePackTest, ANameTooLongForItsLengthFieldIsRefused) {
   FilePack::FileMap result;
   FilePack::Unpack(SaveAndRead(pack), result);
   EXPECT_EQ(result.count(std::string(32767, 'n')), 1u);
+}
+
+// The size is checked before the file is read: the child process has 64 MiB to spend on a file of 2 GiB
+// (sparse, so it costs no disk either).
+TEST_F(FilePackTest, AFileTooLongForItsLengthFieldIsRefusedBeforeItIsRead) {
+  const std::filesystem::path big = folder.Path() / "big";
+  WriteTestFile(big, "");
+  std::filesystem::resize_file(big, std::uintmax_t{2} << 30);
+  ChildOutcome outcome = RunInChild({.memoryCeiling = std::size_t{64} << 20}, [&] {
+    FilePack pack;
+    try {
+      pack.Pack(big.string(), "big");
+    } catch (const std::length_error& error) {
+      return std::string(error.what()) + (pack.Files().empty() ? "" : " (and a block was added)");
+    }
+    return std::string("accepted");
+  });
+  ASSERT_TRUE(outcome.exited) << "the child died: " << outcome.text;
+  EXPECT_EQ(outcome.text,
+            "FilePack.Pack: " + big.string() + " is 2147483648 bytes long, more than a pack holds");
 }
 
 // Raw pack bytes, built field by field.

@@ -1,6 +1,8 @@
 #include "storage/file_system.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "engine/log.h"
+#include "storage/crypt.h"
+#include "storage/file_pack.h"
+#include "storage/unzip.h"
 #include "temp_folder.h"
+#include "zip_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +169,234 @@ TEST_F(FileSystemTest, DirectoryDeleteOfAMissingFolderOrAFileFails) {
 TEST_F(FileSystemTest, GetPathReturnsThePathUnchanged) {
   EXPECT_EQ(FileSystem::GetPath("/data/x/../Y.lua"), "/data/x/../Y.lua");
   EXPECT_EQ(FileSystem::GetPath(""), "");
+}
+
+fs::perms Mode(const fs::path& path) {
+  return fs::status(path).permissions() & fs::perms::mask;
+}
+
+// Folders and files whose permissions deny an unprivileged user, set back before the folder goes.
+class PermissionTest : public FileSystemTest {
+ protected:
+  PermissionTest() { fs::permissions(folder.Path(), fs::perms(0755)); }
+  ~PermissionTest() override {
+    for (const fs::path& path : restricted_) fs::permissions(path, fs::perms(0755));
+  }
+  void Restrict(const fs::path& path, unsigned mode) {
+    fs::permissions(path, fs::perms(mode));
+    restricted_.push_back(path);
+  }
+  // The error text of action run as an unprivileged user.
+  std::string FailureAsUser(const std::function<void()>& action) {
+    ChildOutcome outcome = RunInChild({.unprivileged = true}, [&] {
+      action();
+      return std::string("no error");
+    });
+    if (outcome.skipped) skipped_ = true;
+    return outcome.text;
+  }
+  bool skipped_ = false;
+
+ private:
+  std::vector<fs::path> restricted_;
+};
+
+// Only a missing file may pass for success; a refusal keeps its own reason, whichever call met it.
+TEST_F(PermissionTest, RefusedAccessIsReportedAsSuchAndChangesNothing) {
+  for (const char* name : {"unsearchable", "unwritable"}) {
+    fs::create_directories(folder.Path() / name / "sub");
+    WriteTestFile(folder.Path() / name / "file", "kept");
+  }
+  fs::permissions(folder.Path(), fs::perms(0777));
+  Restrict(folder.Path() / "unsearchable", 0000);
+  Restrict(folder.Path() / "unwritable", 0555);
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    std::string named;
+  };
+  const std::string hidden = folder / "unsearchable/file";
+  const std::string locked = folder / "unwritable/file";
+  const Case cases[] = {
+      {"Delete, folder not searchable", [&] { FileSystem::Delete(hidden); }, hidden},
+      {"Delete, folder not writable", [&] { FileSystem::Delete(locked); }, locked},
+      {"Move, source not reachable", [&] { FileSystem::Move(hidden, folder / "moved"); }, hidden},
+      {"Move, destination not reachable", [&] { FileSystem::Move(locked, folder / "unsearchable/x"); },
+       folder / "unsearchable/x"},
+      {"DirectoryDelete, folder not searchable",
+       [&] { FileSystem::DirectoryDelete(folder / "unsearchable/sub", true); }, folder / "unsearchable/sub"},
+      {"DirectoryDelete, parent not writable",
+       [&] { FileSystem::DirectoryDelete(folder / "unwritable/sub", false); }, folder / "unwritable/sub"},
+      {"WriteAllBytes, folder not writable",
+       [&] { FileSystem::WriteAllBytes(folder / "unwritable/new", ToBytes("x")); },
+       folder / "unwritable/new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = FailureAsUser(c.action);
+    if (skipped_) GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    // The target, never the file written beside it.
+    EXPECT_EQ(error.find(".part"), std::string::npos) << error;
+  }
+  fs::permissions(folder.Path() / "unsearchable", fs::perms(0755));
+  fs::permissions(folder.Path() / "unwritable", fs::perms(0755));
+  EXPECT_EQ(ReadTestFile(hidden), "kept");
+  EXPECT_EQ(ReadTestFile(locked), "kept");
+  EXPECT_TRUE(fs::is_directory(folder.Path() / "unsearchable/sub"));
+  EXPECT_TRUE(fs::is_directory(folder.Path() / "unwritable/sub"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "moved"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "unwritable/new"));
+}
+
+// The write is refused where writing the file in place would be; a user who may write it (root may
+// write any file) gets the new content under the file's old permissions.
+TEST_F(PermissionTest, WriteAllBytesDoesNotReplaceAReadOnlyFile) {
+  fs::permissions(folder.Path(), fs::perms(0777));
+  WriteTestFile(folder / "readonly", "old");
+  fs::permissions(folder.Path() / "readonly", fs::perms(0444));
+  const std::string error =
+      FailureAsUser([&] { FileSystem::WriteAllBytes(folder / "readonly", ToBytes("new")); });
+  if (skipped_) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+  EXPECT_NE(error.find(folder / "readonly"), std::string::npos) << error;
+  EXPECT_EQ(ReadTestFile(folder / "readonly"), "old");
+  EXPECT_EQ(Mode(folder.Path() / "readonly"), fs::perms(0444));
+  if (geteuid() == 0) {
+    FileSystem::WriteAllBytes(folder / "readonly", ToBytes("new"));
+    EXPECT_EQ(ReadTestFile(folder / "readonly"), "new");
+    EXPECT_EQ(Mode(folder.Path() / "readonly"), fs::perms(0444));
+  }
+}
+
+TEST_F(FileSystemTest, WriteAllBytesKeepsThePermissionsOfTheFileItReplaces) {
+  for (unsigned mode : {0600u, 0640u, 0751u}) {
+    SCOPED_TRACE(mode);
+    WriteTestFile(folder / "file", "old");
+    fs::permissions(folder.Path() / "file", fs::perms(mode));
+    FileSystem::WriteAllBytes(folder / "file", ToBytes("new"));
+    EXPECT_EQ(ReadTestFile(folder / "file"), "new");
+    EXPECT_EQ(Mode(folder.Path() / "file"), fs::perms(mode));
+  }
+}
+
+TEST_F(FileSystemTest, WriteAllBytesWritesThroughASymbolicLinkToItsTarget) {
+  fs::create_directory(folder.Path() / "real");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    std::string target;
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"absolute", {{"link", folder / "real/a"}}, "real/a", true},
+      {"relative", {{"link", "real/b"}}, "real/b", true},
+      {"chain", {{"link", "hop"}, {"hop", "real/c"}}, "real/c", true},
+      {"dangling", {{"link", "real/d"}}, "real/d", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.targetExists) {
+      WriteTestFile(folder / c.target, "old content");
+      fs::permissions(folder.Path() / c.target, fs::perms(0600));
+    }
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, folder.Path() / link);
+    FileSystem::WriteAllBytes(folder / "link", ToBytes("new"));
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(folder.Path() / link)) << link;
+      EXPECT_EQ(fs::read_symlink(folder.Path() / link), to);
+    }
+    EXPECT_EQ(ReadTestFile(folder / c.target), "new");
+    if (c.targetExists) {
+      EXPECT_EQ(Mode(folder.Path() / c.target), fs::perms(0600));
+    }
+    for (const auto& [link, to] : c.links) fs::remove(folder.Path() / link);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path() / "real"))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(FileSystemTest, MoveCopiesAcrossFileSystemsAndRemovesTheSource) {
+  OtherFileSystem other(folder.Path());
+  if (other.Path().empty()) GTEST_SKIP() << "no second file system to move across";
+  const std::string content(200000, 'm');
+  WriteTestFile(other.Path() / "file", content);
+  fs::permissions(other.Path() / "file", fs::perms(0640));
+  WriteTestFile(other.Path() / "linked", "linked");
+  fs::create_symlink("linked", other.Path() / "link");
+
+  FileSystem::Move(other.Path() / "file", folder / "moved");
+  EXPECT_FALSE(fs::exists(other.Path() / "file"));
+  EXPECT_EQ(ReadTestFile(folder / "moved"), content);
+  EXPECT_EQ(Mode(folder.Path() / "moved"), fs::perms(0640));
+
+  FileSystem::Move(other.Path() / "link", folder / "link");
+  EXPECT_FALSE(fs::is_symlink(other.Path() / "link"));
+  EXPECT_EQ(fs::read_symlink(folder.Path() / "link"), "linked");
+
+  // Across file systems as well, an existing destination stops the move and both files stay.
+  WriteTestFile(other.Path() / "second", "second");
+  ExpectFailureNaming([&] { FileSystem::Move(other.Path() / "second", folder / "moved"); }, "FileSystem.Move",
+                      folder / "moved");
+  EXPECT_EQ(ReadTestFile(other.Path() / "second"), "second");
+  EXPECT_EQ(ReadTestFile(folder / "moved"), content);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link", "moved"}));
+}
+
+// A path is read by the system only up to a NUL byte: "important.dat\0.tmp" would reach important.dat.
+TEST_F(FileSystemTest, APathHoldingANulByteIsRefusedByEveryStorageOperation) {
+  fs::create_directory(folder.Path() / "dir");
+  WriteTestFile(folder / "important.dat", "precious");
+  BuildZip(folder / "a.zip", {{"important.dat", "from the archive"}});
+  const std::string cut = folder / std::string("important.dat\0.tmp", 18);
+  const std::string cutFolder = folder / std::string("dir\0/sub", 9);
+  const std::string cutZip = folder / std::string("a.zip\0.tmp", 10);
+  const std::string fine = folder / "other";
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+  };
+  const Case cases[] = {
+      {"Exists", [&] { FileSystem::Exists(cut); }},
+      {"Delete", [&] { FileSystem::Delete(cut); }},
+      {"Move from", [&] { FileSystem::Move(cut, fine); }},
+      {"Move to", [&] { FileSystem::Move(folder / "a.zip", cut); }},
+      {"ReadAllBytes", [&] { FileSystem::ReadAllBytes(cut); }},
+      {"WriteAllBytes", [&] { FileSystem::WriteAllBytes(cut, ToBytes("lost")); }},
+      {"DirectoryExists", [&] { FileSystem::DirectoryExists(cutFolder); }},
+      {"DirectoryCreate", [&] { FileSystem::DirectoryCreate(cutFolder); }},
+      {"DirectoryDelete", [&] { FileSystem::DirectoryDelete(cutFolder, true); }},
+      {"Unzip archive", [&] { FileSystem::Unzip(cutZip, fine, nullptr); }},
+      {"Unzip output", [&] { FileSystem::Unzip(folder / "a.zip", cutFolder, nullptr); }},
+      {"ZipArchive::OpenFile", [&] { ZipArchive::OpenFile(cutZip); }},
+      {"ZipArchive::ExtractTo", [&] { ZipArchive::OpenFile(folder / "a.zip").ExtractTo(cutFolder); }},
+      {"FilePack.Pack", [&] { FilePack().Pack(cut, "alias"); }},
+      {"FilePack.Save", [&] { FilePack().Save(cut); }},
+      {"Crypt.CryptMD5BytesFromDisk", [&] { Crypt::CryptMD5BytesFromDisk(cut); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.action();
+      ADD_FAILURE() << "accepted";
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_NE(std::string(error.what()).find("the path holds a NUL byte"), std::string::npos)
+          << error.what();
+      EXPECT_EQ(error.code(), std::errc::invalid_argument);
+    }
+  }
+  EXPECT_EQ(ReadTestFile(folder / "important.dat"), "precious");
+  EXPECT_TRUE(fs::is_directory(folder.Path() / "dir"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "dir/sub"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "other"));
+  EXPECT_TRUE(fs::exists(folder.Path() / "a.zip"));
 }
 
 TEST(FileSystemLog, WritesTheTaggedLineToTheInformationLog) {

@@ -73,6 +73,21 @@ TEST_F(StorageLuaTest, FileSystemReachesFilesAndReportsErrorsToLua) {
   }
 }
 
+// Lua strings carry NUL bytes; a path that holds one reaches no file.
+TEST_F(StorageLuaTest, APathWithANulByteFromLuaIsAnError) {
+  WriteTestFile(folder.Path() / "important.dat", "precious");
+  lua_pushstring(L, (folder.Path().string() + "/").c_str());
+  lua_setglobal(L, "dir");
+  const std::string error = Run(R"(
+    local ok, err = pcall(Host.FileSystem.Delete, dir .. 'important.dat\0.tmp')
+    return tostring(ok) .. ' ' .. tostring(err))");
+  EXPECT_EQ(error.rfind("false ", 0), 0u) << error;
+  EXPECT_NE(error.find("FileSystem.Delete: the path holds a NUL byte"), std::string::npos) << error;
+  EXPECT_EQ(ReadTestFile(folder.Path() / "important.dat"), "precious");
+  EXPECT_EQ(Run("return tostring(pcall(Host.FilePack().Pack, Host.FilePack(), dir .. 'important.dat\\0'))"),
+            "false");
+}
+
 TEST_F(StorageLuaTest, UnzipCallsTheLuaCallbackOnce) {
   BuildZip(folder / "a.zip", {{"m/x.lua", "return 1", true}});
   lua_pushstring(L, (folder / "a.zip").c_str());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_group.h"
+#include "engine/ui/canvas_group.h"
 #include "stepping_world.h"
 #include "tween/shortcuts.h"
 #include "tween/tweens.h"

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <string>
 
-#include "engine/canvas_group.h"
-#include "engine/graphic.h"
-#include "engine/text.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
 #include "stepping_world.h"
 #include "tween/tweens.h"
 

@@ -1,0 +1,69 @@
+#include "engine/lua/engine_lua.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/platform/application.h"
+#include "engine/scene_object.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+#include "lua/exports.h"
+
+void RegisterEngineLua(lua::Exports& exports) {
+  using engine::Application;
+  using engine::Time;
+
+  exports.StaticClass("Application")
+      .Static("Quit", [](std::optional<int> code) { Application::Quit(code.value_or(0)); })
+      .Static("DataPath", &Application::DataPath)
+      .Static("PackagedAssetsPath", &Application::PackagedAssetsPath)
+      .Static("ApplicationDataPath", &Application::ApplicationDataPath)
+      .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform);
+
+  exports.StaticClass("Time")
+      .StaticProperty("deltaTime", &Time::DeltaTime)
+      .StaticProperty("unscaledDeltaTime", &Time::UnscaledDeltaTime)
+      .StaticProperty("time", &Time::CurrentTime)
+      .StaticProperty("realtimeSinceStartup", &Time::RealtimeSinceStartup)
+      .StaticProperty("frameCount", &Time::FrameCount)
+      .StaticProperty("timeScale", &Time::TimeScale, &Time::SetTimeScale);
+
+  exports.StaticClass("Debug")
+      .Static("Log", &engine::Log::Info)
+      .Static("LogWarning", &engine::Log::Warning)
+      .Static("LogError", &engine::Log::Error);
+
+  exports.Class<engine::Object>("Object")
+      .Property("name", &engine::Object::Name, &engine::Object::SetName)
+      .Method("GetInstanceID", [](const engine::Object& o) { return static_cast<lua_Integer>(o.Id()); });
+
+  exports.Class<engine::SceneObject, engine::Object>("SceneObject")
+      .Static("New",
+              [](std::optional<std::string> name) {
+                return &engine::World::Current().CreateSceneObject(name.value_or("New Scene Object"));
+              })
+      .Static("Find", [](const std::string& name) { return engine::World::Current().Find(name); })
+      .Static("Destroy",
+              [](engine::Object* object) {
+                if (object != nullptr) engine::World::Current().Destroy(*object);
+              })
+      .Method("SetActive", &engine::SceneObject::SetActive)
+      .Property("activeSelf", &engine::SceneObject::ActiveSelf)
+      .Property("activeInHierarchy", &engine::SceneObject::ActiveInHierarchy)
+      .Property("transform", &engine::SceneObject::GetTransform);
+
+  exports.Class<engine::Component, engine::Object>("Component")
+      .Property("gameObject", &engine::Component::GetSceneObject)
+      .Property("transform", &engine::Component::GetTransform);
+
+  exports.Class<engine::Transform, engine::Component>("Transform")
+      .Property("childCount", &engine::Transform::ChildCount)
+      .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent); });
+
+  exports.Class<engine::Behaviour, engine::Component>("Behaviour")
+      .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled);
+}

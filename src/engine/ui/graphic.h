@@ -1,0 +1,20 @@
+// A drawable UI element with a colour: the base of the UI's images and texts.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Graphic : public Behaviour {
+ public:
+  ~Graphic() override;
+
+  engine::Color GetColor() const { return color_; }
+  void SetColor(engine::Color color) { color_ = color; }
+
+ private:
+  engine::Color color_ = engine::Color::White();
+};
+
+}  // namespace engine
