@@ -12,23 +12,13 @@ namespace {
 // compiler's checks, and a damaged one crashes the runtime. These raise Lua errors themselves and hold
 // no C++ objects.
 
-// load(chunk [, chunkname [, mode [, env]]]) with the mode "t" whatever was asked. Upvalue 1: the
-// library's load.
+// load(chunk [, chunkname [, mode [, env]]]) and loadfile([filename [, mode [, env]]]) with the mode
+// "t" whatever was asked: kMode is the position of the mode argument. Upvalue 1: the library's function.
+template <int kMode>
 int LoadText(lua_State* L) {
-  if (lua_gettop(L) < 3) lua_settop(L, 3);  // an absent env stays absent
+  if (lua_gettop(L) < kMode) lua_settop(L, kMode);  // an absent env stays absent
   lua_pushliteral(L, "t");
-  lua_replace(L, 3);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-  return lua_gettop(L);
-}
-
-// loadfile([filename [, mode [, env]]]) likewise. Upvalue 1: the library's loadfile.
-int LoadFileText(lua_State* L) {
-  if (lua_gettop(L) < 2) lua_settop(L, 2);
-  lua_pushliteral(L, "t");
-  lua_replace(L, 2);
+  lua_replace(L, kMode);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -59,8 +49,8 @@ void ReplaceGlobal(lua_State* L, const char* name, lua_CFunction function, bool 
 LuaEnvironment::LuaEnvironment() {
   lua_State* L = state_.Get();
   lua::InstallHost(L);
-  ReplaceGlobal(L, "load", &LoadText, true);
-  ReplaceGlobal(L, "loadfile", &LoadFileText, true);
+  ReplaceGlobal(L, "load", &LoadText<3>, true);
+  ReplaceGlobal(L, "loadfile", &LoadText<2>, true);
   ReplaceGlobal(L, "dofile", &DoFileText, false);
 
   // Modules come from package.preload and the host's loaders, and from nowhere else: the runtime's
