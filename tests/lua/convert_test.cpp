@@ -180,7 +180,8 @@ TEST_F(ConvertTest, ListsAreSizedByWhatTheTableHolds) {
   // Written as a constructor, the keys all go to the hash part, where the length search doubles its way
   // up: #sparse is 2^40.
   std::string sparse = "sparse = {";
-  for (int i = 0; i <= 40; ++i) sparse += "[" + std::to_string(std::int64_t{1} << i) + "] = 1, ";
+  for (int i = 0; i <= 40; ++i)
+    sparse.append("[").append(std::to_string(std::int64_t{1} << i)).append("] = 1, ");
   lua::DoString(state_, sparse + "}", "=test");
   ASSERT_EQ(Show("#sparse == 2^40"), "true");
   EXPECT_EQ(Show("Host.Echo.Vec(sparse)"),

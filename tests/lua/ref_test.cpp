@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lua/binding.h"
 
@@ -62,14 +63,10 @@ TEST(RefTest, LiveReferencesAreCountedPerEnvironment) {
   EXPECT_EQ(lua::Ref::LiveCount(state), 1u);
   // Copies of a Function share one reference.
   lua::DoString(state, "return function() end", "=test", 1);
-  lua::Function<void()> function(state, -1);
-  lua_pop(state, 1);
-  std::function<void()> callback = function;
-  lua::Function<void()> copy = function;
+  std::vector<std::function<void()>> callbacks(3, lua::Function<void()>(state, -1));
   EXPECT_EQ(lua::Ref::LiveCount(state), 2u);
-  function = {};
-  copy = {};
-  callback = nullptr;
+  callbacks.clear();
+  lua_pop(state, 1);
   table.Reset();
   EXPECT_EQ(lua::Ref::LiveCount(state), 0u);
 }
