@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <lua.hpp>
 #include <memory>
 #include <typeindex>
@@ -31,6 +32,8 @@ struct StateData : std::enable_shared_from_this<StateData> {
   const void* lastKey = nullptr;
   // Registry slot of the identity cache of engine objects (lua/user_type.cpp); made on first use.
   int objectCache = LUA_NOREF;
+  // The highest object id entered.
+  std::uint64_t newestObject = 0;
   // Entries entered since the cache last dropped those of destroyed objects, and how many it kept.
   std::size_t objectsEntered = 0;
   std::size_t objectsKept = 0;

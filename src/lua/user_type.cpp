@@ -217,15 +217,18 @@ void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKe
     AttachMetatable(L);
     return;
   }
-  // Ids are never reused, so an entry can only ever answer for its own object.
-  const auto id = static_cast<lua_Integer>(object->Id());
+  // Ids are never reused, so an entry can only ever answer for its own object; and they are given in
+  // order, so an object younger than every object entered so far has no entry to look for.
+  const std::uint64_t id = object->Id();
   PushObjectCache(L, *data);
   const int cache = lua_gettop(L);
-  if (lua_rawgeti(L, cache, id) == LUA_TUSERDATA) {
-    lua_replace(L, cache);
-    return;
+  if (id <= data->newestObject) {
+    if (lua_rawgeti(L, cache, static_cast<lua_Integer>(id)) == LUA_TUSERDATA) {
+      lua_replace(L, cache);
+      return;
+    }
+    lua_pop(L, 1);
   }
-  lua_pop(L, 1);
   // The class is found before the userdata is made, so that a class that is not exported throws
   // without leaving a box that nothing would destroy.
   const void* key = nullptr;
@@ -241,7 +244,8 @@ void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKe
   lua_setmetatable(L, -2);
   // The userdata is complete (its finalizer releases the box) before the cache may grow.
   lua_pushvalue(L, -1);
-  lua_rawseti(L, cache, id);
+  lua_rawseti(L, cache, static_cast<lua_Integer>(id));
+  data->newestObject = std::max(data->newestObject, id);
   lua_copy(L, -1, cache);
   lua_settop(L, cache);
 }
