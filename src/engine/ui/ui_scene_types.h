@@ -1,0 +1,11 @@
+// The UI pieces as scene files name them.
+#pragma once
+
+namespace engine {
+
+class SceneTypes;
+
+// RectTransform, Graphic, Text, CanvasGroup, Camera, EventTrigger and LoopScrollList, with their fields.
+void RegisterUiSceneTypes(SceneTypes& types);
+
+}  // namespace engine
