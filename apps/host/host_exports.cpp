@@ -1,10 +1,17 @@
 #include "host/host_exports.h"
 
 #include "board/board_lua.h"
+#include "board/components/bookkeeping_components_lua.h"
+#include "board/components/bookkeeping_scene_types.h"
 #include "boot/boot_lua.h"
 #include "engine/lua/engine_lua.h"
+#include "engine/scene/scene_types.h"
+#include "engine/ui/ui_scene_types.h"
 #include "lua/exports.h"
+#include "luahost/events/events_lua.h"
+#include "luahost/events/events_scene_types.h"
 #include "luahost/luahost_lua.h"
+#include "luahost/luahost_scene_types.h"
 #include "net/net_lua.h"
 #include "storage/storage_lua.h"
 
@@ -20,7 +27,20 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
   exports.Register(&RegisterBoardLua);
+  exports.Register(&RegisterBookkeepingComponentsLua);
   exports.Register(&RegisterNetLua);
+  exports.Register(&RegisterLuaHostEventsLua);
+}
+
+void RegisterAllSceneTypes() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  engine::SceneTypes& types = engine::SceneTypes::Default();
+  types.Register(&engine::RegisterUiSceneTypes);
+  types.Register(&RegisterLuaHostSceneTypes);
+  types.Register(&RegisterLuaHostEventsSceneTypes);
+  types.Register(&RegisterBookkeepingSceneTypes);
 }
 
 }  // namespace host

@@ -34,6 +34,7 @@ engine::AppConfig Paths(const RunOptions& options) {
 int RunGame(const RunOptions& options) {
   engine::Application::Configure(Paths(options));
   RegisterAllLuaExports();
+  RegisterAllSceneTypes();
   engine::World world;
   BootScene scene = BuildBootScene(world);
   world.SetFocus(true);

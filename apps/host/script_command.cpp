@@ -75,6 +75,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
   }
   std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   RegisterAllLuaExports();
+  RegisterAllSceneTypes();
 
   // Quit ends the script at once, wherever it is called from, as os.exit would.
   engine::Application::SetQuitHandler([](int exitCode) {

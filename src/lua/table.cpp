@@ -44,9 +44,19 @@ Table Table::Clone() const {
   return copy;
 }
 
-std::int32_t Table::Identity() const {
-  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer_));
+namespace {
+std::int32_t IdentityOf(const void* pointer) {
+  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
+}
+}  // namespace
+
+std::int32_t Table::Identity() const {
+  return IdentityOf(pointer_);
+}
+
+std::int32_t Table::IdentityAt(lua_State* L, int idx) {
+  return lua_type(L, idx) == LUA_TTABLE ? IdentityOf(lua_topointer(L, idx)) : 0;
 }
 
 }  // namespace lua

@@ -5,6 +5,7 @@
 
 #include "engine/component.h"
 #include "engine/log.h"
+#include "engine/lua/engine_lua_parts.h"
 #include "engine/object.h"
 #include "engine/platform/application.h"
 #include "engine/scene_object.h"
@@ -65,5 +66,10 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent); });
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
-      .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled);
+      .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled)
+      .Property("isActiveAndEnabled", &engine::Behaviour::IsActiveAndEnabled);
+
+  engine_lua::RegisterMathLua(exports);
+  engine_lua::RegisterSceneLua(exports);
+  engine_lua::RegisterUiLua(exports);
 }
