@@ -241,9 +241,12 @@ void EventSystem::Release(PointerEventData& data, SceneObject* over) {
   down_[data.pointerId] = false;
   ExecuteEvents::Execute(data.pointerPress.Get(), data, &IPointerUpHandler::OnPointerUp);
   SceneObject* click = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit.Get());
+  // An element that took both the press and the drag gets its click after the drag, and the element
+  // released over its drop.
   if (data.pointerClick.Get() != nullptr && data.pointerClick.Get() == click && data.eligibleForClick) {
     ExecuteEvents::Execute(data.pointerClick.Get(), data, &IPointerClickHandler::OnPointerClick);
-  } else if (data.pointerDrag.Get() != nullptr && data.dragging) {
+  }
+  if (data.pointerDrag.Get() != nullptr && data.dragging) {
     ExecuteEvents::ExecuteHierarchy(hit.Get(), data, &IDropHandler::OnDrop);
   }
   data.eligibleForClick = false;

@@ -54,7 +54,7 @@ float LoopScrollList::MaxOffset() const {
 }
 
 void LoopScrollList::ClearCells() {
-  while (!cells_.empty()) Hide(false);
+  while (!cells_.empty()) Hide(true);
 }
 
 void LoopScrollList::RefillCells(int startItem, bool fillViewRect, float contentOffset) {
