@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <span>
 
@@ -90,6 +91,21 @@ TEST_F(ModuleLoaders, FilesWrittenOrRemovedAfterTheFirstRequireAreSeen) {
     lua::DoString(L(), std::string("package.loaded['") + step.module + "'] = nil");
     EXPECT_EQ(Eval(std::string("require('") + step.module + "')"), step.expected);
   }
+}
+
+// Unzip counts its change before its callback runs, so a require there finds what it unpacked.
+TEST_F(ModuleLoaders, ModulesUnzippedIntoTheFolderAreFoundFromTheCallback) {
+  Start(entry);
+  const std::filesystem::path sources = dir.Path() / "zipped-sources";
+  std::filesystem::create_directories(sources / "Game");
+  std::ofstream(sources / "Game" / "Zipped.lua") << "return 'unzipped'";
+  publish::WritePackagedAssets(publish::CollectModules(sources), dir.Path() / "zipped");
+  EXPECT_EQ(Eval("pcall(require, 'Game.Zipped')"), "false");  // listed before the unzip
+  std::string found;
+  FileSystem::Unzip((dir.Path() / "zipped").string() + Zerun::Zerun::CoreArchivePath(),
+                    engine::Application::DataPath() + "/s",
+                    [&](bool, const std::string&) { found = Eval("require('Game.Zipped')"); });
+  EXPECT_EQ(found, "unzipped");
 }
 
 TEST_F(ModuleLoaders, TheStoredCatalogueLoadsAsAModule) {
