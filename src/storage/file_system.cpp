@@ -259,11 +259,11 @@ void FileSystem::Unzip(const std::string& zipPath, const std::string& outputPath
   if (callback) callback(true, "");
 }
 
-std::uint64_t FileSystem::ChangeCount() {
+std::uint64_t FileSystem::ChangeCount() noexcept {
   return changeCount.load(std::memory_order_acquire);
 }
 
-void FileSystem::NoteChange() {
+void FileSystem::NoteChange() noexcept {
   changeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 

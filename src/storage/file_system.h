@@ -45,7 +45,7 @@ class FileSystem {
   // Goes up with every operation above that may create, replace, move or remove a file or a folder,
   // whether it succeeds or not, so that a list of a folder's files can tell that it may be stale.
   // Unzip counts before its callback runs.
-  static std::uint64_t ChangeCount();
+  static std::uint64_t ChangeCount() noexcept;
   // For writers that go around this facade (a file pack's Save, Lua's io library).
-  static void NoteChange();
+  static void NoteChange() noexcept;
 };
