@@ -121,13 +121,6 @@ constexpr ContractGlobal kContractGlobals[] = {
     {"CreateLuaComponentByType", "called with a scene object and a class table, returns the instance table"},
 };
 
-bool IsCallable(lua_State* L, int idx) {
-  if (lua_type(L, idx) == LUA_TFUNCTION) return true;
-  if (luaL_getmetafield(L, idx, "__call") == LUA_TNIL) return false;
-  lua_pop(L, 1);
-  return true;
-}
-
 }  // namespace
 
 // Every global of the contract is called without a further check, so each must be there before the
@@ -147,7 +140,8 @@ void LuaManager::CheckGlobals() const {
   std::string problems;
   for (const ContractGlobal& global : kContractGlobals) {
     env.PushGlobal(global.name);
-    if (!IsCallable(L, -1)) {
+    // A table with __call is a function to the host, as it is to Lua.
+    if (lua_isnil(L, -1) || !lua::Convert<lua::Function<void()>>::Is(L, -1)) {
       problems += problems.empty() ? "" : "; ";
       problems += std::string("\"") + global.name + "\" is ";
       problems += lua_isnil(L, -1) ? std::string("missing")
