@@ -11,12 +11,19 @@
 
 namespace Zerun {
 
+// The first entry of a name is the one found, as the archive's own lookup would.
+CoreArchive::CoreArchive(ZipArchive archive) : zipArchive(std::move(archive)) {
+  const std::size_t count = zipArchive->EntryCount();
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) entries.emplace(zipArchive->EntryName(i), i);
+}
+
 std::optional<engine::Bytes> CoreArchive::Load(const std::string& path) {
   if (!zipArchive) return std::nullopt;
-  std::optional<std::size_t> entry = zipArchive->Find(Crypt::CryptSHA256String(path));
-  if (!entry) return std::nullopt;
+  auto entry = entries.find(Crypt::CryptSHA256String(path));
+  if (entry == entries.end()) return std::nullopt;
   ms.clear();
-  zipArchive->Read(*entry, ms);
+  zipArchive->Read(entry->second, ms);
   engine::Bytes module(ms.begin(), ms.end());
   Crypt::CryptBytesInPlace(module);
   return module;
@@ -24,6 +31,7 @@ std::optional<engine::Bytes> CoreArchive::Load(const std::string& path) {
 
 void CoreArchive::Close() {
   zipArchive.reset();
+  entries = {};
   ms = engine::Bytes();
 }
 

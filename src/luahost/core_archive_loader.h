@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/bytes.h"
 #include "storage/unzip.h"
@@ -17,7 +18,7 @@ namespace Zerun {
 // reuse. Each environment has its own, so closing one environment's archive leaves every other's open.
 class CoreArchive {
  public:
-  explicit CoreArchive(ZipArchive archive) : zipArchive(std::move(archive)) {}
+  explicit CoreArchive(ZipArchive archive);
 
   // The unscrambled module stored under the name digest of `path`, or nothing; nothing once closed.
   std::optional<engine::Bytes> Load(const std::string& path);
@@ -26,6 +27,8 @@ class CoreArchive {
 
  private:
   std::optional<ZipArchive> zipArchive;
+  // Entry name -> index, made once: a require asks for one name among many.
+  std::unordered_map<std::string, std::size_t> entries;
   // Reused by every read, so a require allocates only the copy it returns.
   engine::Bytes ms;
 };
