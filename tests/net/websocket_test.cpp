@@ -24,6 +24,7 @@ namespace {
 using namespace Zerun::Net;
 using net_test::StepSocketsUntil;
 using net_test::WebSocketTestServer;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -277,12 +278,12 @@ TEST(WebSocketTls, TheServerMustBeVouchedForAndNameTheHost) {
     const char* names;
     const char* host;
     bool trusted;
-    bool opens;
+    const char* refusal;  // null when the connection opens
   };
   for (const Case& c :
-       {Case{"IP:127.0.0.1", "127.0.0.1", true, true}, Case{"DNS:localhost", "localhost", true, true},
-        Case{"IP:127.0.0.1", "127.0.0.1", false, false},
-        Case{"DNS:other.example", "127.0.0.1", true, false}}) {
+       {Case{"IP:127.0.0.1", "127.0.0.1", true, nullptr}, Case{"DNS:localhost", "localhost", true, nullptr},
+        Case{"IP:127.0.0.1", "127.0.0.1", false, "unable to get local issuer certificate"},
+        Case{"DNS:other.example", "127.0.0.1", true, "mismatch"}}) {
     std::string label = fmt::format("{} at {}, trusted {}", c.names, c.host, c.trusted);
     test_support::TempDir folder;
     net_test::TestCertificates files = net_test::MakeTestCertificates(folder.Path(), c.names);
@@ -299,16 +300,22 @@ TEST(WebSocketTls, TheServerMustBeVouchedForAndNameTheHost) {
       seen.push_back(data);
       ws->Close();
     };
-    options.onError = [&](const std::shared_ptr<WebSocket>&, const std::string&) { seen.push_back("error"); };
+    options.onError = [&](const std::shared_ptr<WebSocket>&, const std::string& error) {
+      seen.push_back(error);
+    };
     options.onClose = [&](const std::shared_ptr<WebSocket>&, std::int32_t, const std::string&, bool) {
       seen.push_back("close");
     };
     std::shared_ptr<WebSocket> ws = WebSocket::Connect(server.Url("/echo", c.host), std::move(options));
     ASSERT_TRUE(StepSocketsUntil(world, [&] { return !seen.empty() && seen.back() == "close"; })) << label;
-    if (c.opens) {
+    if (c.refusal == nullptr) {
       EXPECT_THAT(seen, ElementsAre("open", "over tls", "close")) << label;
     } else {
-      EXPECT_THAT(seen, ElementsAre("error", "close")) << label;
+      EXPECT_THAT(seen,
+                  ElementsAre(AllOf(StartsWith("the connection failed: the server's certificate was refused"),
+                                    HasSubstr(c.refusal)),
+                              "close"))
+          << label;
     }
   }
 }

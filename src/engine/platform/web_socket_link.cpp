@@ -315,12 +315,18 @@ void WebSocketLink::OnPeerClose(const void* payload, std::size_t length) {
   }
 }
 
+void WebSocketLink::OnCertificateRefused(std::string_view reason) {
+  if (certificateProblem_.empty()) certificateProblem_ = std::string(reason);
+}
+
 void WebSocketLink::OnConnectionError(std::string_view error) {
   wsi_ = nullptr;
   phase_ = Phase::Ended;
   if (closeQueued_) return;
   if (givenUp_) {
     QueueClose(WebSocketConnection::kAbnormalClosure, "", false);
+  } else if (!certificateProblem_.empty()) {
+    Fail(fmt::format("the connection failed: the server's certificate was refused: {}", certificateProblem_));
   } else {
     Fail(error.empty() ? std::string("the connection failed")
                        : fmt::format("the connection failed: {}", error));

@@ -67,6 +67,7 @@ class WebSocketLink {
   int OnReceive(lws* wsi, const void* data, std::size_t length);
   int OnWritable(lws* wsi);
   void OnPeerClose(const void* payload, std::size_t length);
+  void OnCertificateRefused(std::string_view reason);
   void OnConnectionError(std::string_view error);
   void OnClosed();
   void OnDestroyed();
@@ -111,7 +112,8 @@ class WebSocketLink {
   std::optional<CloseFrame> closeWanted_;  // ours, to go once the messages before it have
   bool closeSent_ = false;
   std::optional<CloseFrame> peerClose_;
-  bool givenUp_ = false;  // closed before the handshake was done
+  std::string certificateProblem_;  // why the server's certificate was refused, when it was
+  bool givenUp_ = false;            // closed before the handshake was done
   std::deque<WebSocketEvent> events_;
   bool closeQueued_ = false;
 };

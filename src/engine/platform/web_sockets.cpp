@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <libwebsockets.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <mutex>
@@ -56,6 +57,7 @@ int WebSockets::Library::Callback(lws* wsi, lws_callback_reasons reason, void* u
     case LWS_CALLBACK_CLIENT_WRITEABLE:
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+    case LWS_CALLBACK_OPENSSL_PERFORM_SERVER_CERT_VERIFICATION:
     case LWS_CALLBACK_CLIENT_CLOSED:
     case LWS_CALLBACK_WSI_DESTROY:
       break;
@@ -85,6 +87,14 @@ int WebSockets::Library::Callback(lws* wsi, lws_callback_reasons reason, void* u
       return 0;
     case LWS_CALLBACK_WSI_DESTROY:
       link->OnDestroyed();
+      return 0;
+    case LWS_CALLBACK_OPENSSL_PERFORM_SERVER_CERT_VERIFICATION:
+      // user is the verification in progress and length whether OpenSSL accepts the certificate so far;
+      // libwebsockets decides, and we keep OpenSSL's reason for the error.
+      if (length == 0) {
+        auto* verification = static_cast<X509_STORE_CTX*>(user);
+        link->OnCertificateRefused(X509_verify_cert_error_string(X509_STORE_CTX_get_error(verification)));
+      }
       return 0;
     default:
       return 0;
