@@ -148,6 +148,8 @@ void WebSocketLink::Call(const F& handler, const char* name, A&&... args) {
 }
 
 void WebSocketLink::Deliver() {
+  // An owner gone since the last frame hears nothing more.
+  if (OwnerGone()) Abandon();
   while (!events_.empty()) {
     WebSocketEvent event = std::move(events_.front());
     events_.pop_front();
