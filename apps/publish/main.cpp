@@ -1,17 +1,37 @@
-// zerun-publish: Lua sources in, core archive and packaged digest list (and optionally a CDN tree) out.
+// zerun-publish: Lua sources in; the packaged core archive and digest list, and the CDN side, out.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "publish/publisher.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zerun-publish SOURCE_DIR --assets ASSETS_DIR [--cdn CDN_DIR]\n"
-               "  Writes the core archive and the packaged digest list under ASSETS_DIR/a/;\n"
-               "  with --cdn also the code files and the catalogue as objects named by content digest.\n");
+constexpr const char* kHelp =
+    "usage: zerun-publish SOURCE_DIR [--assets ASSETS_DIR] [--cdn CDN_DIR [CDN options]]\n"
+    "\n"
+    "Compiles every .lua file below SOURCE_DIR (Application/init.lua is the module Application.init) and\n"
+    "refuses to write anything when one does not compile. At least one of --assets and --cdn is needed.\n"
+    "\n"
+    "  --assets DIR          the packaged assets: under DIR/a/, the core archive (the scrambled modules\n"
+    "                        by name digest) and the packaged digest list\n"
+    "  --cdn DIR             the CDN side, laid out as the CDN's paths: the client tags file\n"
+    "                        config/client_tags/<environment>.json, the server address file\n"
+    "                        config/server_url.json (server_url_test.json for the test environment),\n"
+    "                        the modules (scrambled) and the catalogue (in the clear) as objects by\n"
+    "                        content digest under the objects address's path, and catalogue.txt\n"
+    "                        naming the catalogue's digest\n"
+    "CDN options (defaults from the edition's settings):\n"
+    "  --tag TAG             the code line the package's version code gets (default: %s)\n"
+    "  --catalogue-url URL   the tag's catalogue version service (default: %s)\n"
+    "  --objects-url URL     the tag's objects address (default: %s)\n"
+    "  --environment NAME    whose client tags file to write (default: %s)\n"
+    "  --help, -h            this text\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "zerun-publish: %s (see zerun-publish --help)\n", problem.c_str());
   return 2;
 }
 
@@ -21,25 +41,53 @@ int main(int argc, char** argv) {
   std::string source;
   std::string assets;
   std::string cdn;
+  publish::CdnSettings settings = publish::CdnSettings::Defaults();
+  bool cdnOptions = false;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if ((arg == "--assets" || arg == "--cdn") && i + 1 < argc) {
-      (arg == "--assets" ? assets : cdn) = argv[++i];
-    } else if (!arg.empty() && arg[0] != '-' && source.empty()) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf(kHelp, settings.tag.c_str(), settings.catalogueUrl.c_str(), settings.objectsUrl.c_str(),
+                  settings.environment.c_str());
+      return 0;
+    }
+    std::string* value = arg == "--assets"          ? &assets
+                         : arg == "--cdn"           ? &cdn
+                         : arg == "--tag"           ? &settings.tag
+                         : arg == "--catalogue-url" ? &settings.catalogueUrl
+                         : arg == "--objects-url"   ? &settings.objectsUrl
+                         : arg == "--environment"   ? &settings.environment
+                                                    : nullptr;
+    if (value != nullptr) {
+      if (i + 1 >= argc) return Usage("option " + std::string(arg) + " needs a value");
+      *value = argv[++i];
+      cdnOptions = cdnOptions || (value != &assets && value != &cdn);
+    } else if (arg.starts_with("-")) {
+      return Usage("unknown option " + std::string(arg));
+    } else if (source.empty()) {
       source = arg;
     } else {
-      return Usage();
+      return Usage("one source folder only, not also " + std::string(arg));
     }
   }
-  if (source.empty() || assets.empty()) return Usage();
+  if (source.empty()) return Usage("no SOURCE_DIR");
+  if (assets.empty() && cdn.empty()) return Usage("nothing to write: give --assets, --cdn or both");
+  if (cdnOptions && cdn.empty())
+    return Usage("--tag, --catalogue-url, --objects-url and --environment need --cdn");
   try {
-    publish::ModuleSet modules = publish::CollectModules(source);
-    publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
-    std::printf("zerun-publish: %zu modules\n  core archive: %s\n  digest list: %s\n", modules.size(),
-                written.coreArchive.c_str(), written.digestList.c_str());
+    const publish::ModuleSet modules = publish::CollectModules(source);
+    publish::CheckSyntax(modules);
+    for (const std::string& warning : publish::Warnings(modules))
+      std::fprintf(stderr, "zerun-publish: warning: %s\n", warning.c_str());
+    std::printf("zerun-publish: %zu modules\n", modules.size());
+    if (!assets.empty()) {
+      const publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
+      std::printf("  core archive: %s\n  digest list: %s\n", written.coreArchive.c_str(),
+                  written.digestList.c_str());
+    }
     if (!cdn.empty()) {
-      std::string catalogue = publish::WriteCdnTree(modules, cdn);
-      std::printf("  CDN tree: %s (catalogue %s)\n", cdn.c_str(), catalogue.c_str());
+      const publish::CdnTree tree = publish::WriteCdnTree(modules, cdn, settings);
+      std::printf("  CDN tree: %s (tag %s, catalogue %s)\n", cdn.c_str(), settings.tag.c_str(),
+                  tree.catalogueDigest.c_str());
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zerun-publish: %s\n", error.what());

@@ -1,7 +1,10 @@
 #include "publish/publisher.h"
 
+#include <curl/curl.h>
 #include <zip.h>
 
+#include <lua.hpp>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
 
@@ -9,6 +12,8 @@
 #include "engine/unique_handle.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
+#include "update/client_tags.h"
+#include "update/server_address.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +32,54 @@ std::string ModuleName(const fs::path& relative) {
   name.resize(name.size() - 4);  // ".lua"
   for (char& c : name) {
     if (c == '/') c = '.';
+    // The catalogue's entry form ends a path at the first double quote.
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      throw std::runtime_error(
+          "module file " + relative.string() +
+          ": a module name cannot hold a double quote, a backslash or a control character");
+    }
   }
   return name;
+}
+
+// One part of a parsed address, or empty when the address lacks it.
+std::string UrlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
+  std::string value = text;
+  curl_free(text);
+  return value;
+}
+
+// The address's path, checked to be an http(s) address whose path names a folder inside the tree.
+std::string CheckedUrlPath(const std::string& address, const char* option) {
+  const engine::UniqueHandle<CURLU, &curl_url_cleanup> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+    throw std::invalid_argument(std::string(option) + ": not an address: " + address);
+  const std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME);
+  if (scheme != "http" && scheme != "https")
+    throw std::invalid_argument(std::string(option) + ": not an http or https address: " + address);
+  if (!UrlPart(url.get(), CURLUPART_QUERY).empty() || !UrlPart(url.get(), CURLUPART_FRAGMENT).empty())
+    throw std::invalid_argument(std::string(option) + ": a query or fragment has no place in " + address);
+  std::string path = UrlPart(url.get(), CURLUPART_PATH);
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string segment = path.substr(start, end - start);
+    const bool plain =
+        segment.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~") ==
+        std::string::npos;
+    if (segment == "." || segment == ".." || !plain)
+      throw std::invalid_argument(std::string(option) + ": the path of " + address +
+                                  " must be plain folder names (letters, digits, - . _ ~)");
+    start = end + 1;
+  }
+  return path;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  WriteFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void WriteCoreArchive(const ModuleSet& modules, const fs::path& path) {
@@ -108,16 +159,86 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   return written;
 }
 
-std::string WriteCdnTree(const ModuleSet& modules, const fs::path& cdnDir) {
+void CheckSyntax(const ModuleSet& modules) {
+  const engine::UniqueHandle<lua_State, &lua_close> L(luaL_newstate());
+  if (!L) throw std::runtime_error("cannot create a Lua state to compile the modules");
+  std::string errors;
+  std::size_t failed = 0;
   for (const auto& [name, module] : modules) {
-    WriteFile(cdnDir / "objects" / module.digest, module.scrambled);
+    const engine::Bytes plain = Crypt::CryptBytes(module.scrambled);
+    const std::string chunk = "@" + module.source.string();
+    if (luaL_loadbufferx(L.get(), reinterpret_cast<const char*>(plain.data()), plain.size(), chunk.c_str(),
+                         "t") != LUA_OK) {
+      const char* message = lua_tostring(L.get(), -1);
+      errors += std::string("\n  ") + (message != nullptr ? message : "(no message)");
+      ++failed;
+    }
+    lua_settop(L.get(), 0);
   }
-  std::string catalogue = CatalogueText(modules, "scripts/");
-  engine::Bytes bytes(catalogue.begin(), catalogue.end());
-  std::string digest = Crypt::CryptMD5Bytes(bytes);
-  WriteFile(cdnDir / "objects" / digest, bytes);
-  WriteFile(cdnDir / "catalogue.txt", engine::Bytes(digest.begin(), digest.end()));
-  return digest;
+  if (failed != 0) {
+    throw std::runtime_error(std::to_string(failed) + (failed == 1 ? " module does" : " modules do") +
+                             " not compile, nothing written:" + errors);
+  }
+}
+
+std::vector<std::string> Warnings(const ModuleSet& modules) {
+  // Names are compared as the host finds them: by name digest, which ignores letter case.
+  const std::string entry = Crypt::CryptSHA256String("Application.init");
+  for (const auto& [name, module] : modules) {
+    if (module.storedName == entry) return {};
+  }
+  return {"no Application/init.lua: the host starts a game by requiring the module Application.init"};
+}
+
+CdnSettings CdnSettings::Defaults() {
+  return CdnSettings{
+      std::string(build_settings::build::_environmentName),
+      build_settings::build::BUNDLE_VERSION_CODE,
+      std::string(build_settings::build::_coreConfigClientVersion),
+      std::string(build_settings::cdn::primaryPrefix) + "/catalogue/version",
+      std::string(build_settings::cdn::objectsPrefix),
+  };
+}
+
+CdnTree WriteCdnTree(const ModuleSet& modules, const fs::path& cdnDir, const CdnSettings& settings) {
+  if (settings.tag.empty())
+    throw std::invalid_argument("--tag: a code line needs a tag; the empty tag means none");
+  const std::string& environment = settings.environment;
+  if (environment.empty() || environment == "." || environment == ".." ||
+      environment.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._") !=
+          std::string::npos) {
+    throw std::invalid_argument("--environment: not a plain environment name: " + environment);
+  }
+  CheckedUrlPath(settings.catalogueUrl, "--catalogue-url");
+  std::string objectsUrl = settings.objectsUrl;
+  if (objectsUrl.empty() || objectsUrl.back() != '/') objectsUrl += '/';
+  const std::string objectsPath = CheckedUrlPath(objectsUrl, "--objects-url");
+
+  CdnTree tree;
+  // "/tolva/objects/" is the folder tolva/objects of the tree.
+  tree.objects = (cdnDir / objectsPath.substr(1, objectsPath.size() - 1)).lexically_normal();
+  if (!tree.objects.has_filename()) tree.objects = tree.objects.parent_path();
+  for (const auto& [name, module] : modules) WriteFile(tree.objects / module.digest, module.scrambled);
+  const std::string catalogue = CatalogueText(modules, "scripts/");
+  const engine::Bytes bytes(catalogue.begin(), catalogue.end());
+  tree.catalogueDigest = Crypt::CryptMD5Bytes(bytes);
+  WriteFile(tree.objects / tree.catalogueDigest, bytes);
+
+  nlohmann::ordered_json tags;
+  tags[std::to_string(settings.versionCode)] = settings.tag;
+  tags["latest_version"] = settings.versionCode;
+  tags["below_latest"] = settings.tag;
+  tree.clientTags = cdnDir / update::ClientTagsPath(environment).substr(1);
+  WriteText(tree.clientTags, tags.dump(2) + "\n");
+
+  nlohmann::ordered_json addresses;
+  addresses[settings.tag] = {{"catalogue", settings.catalogueUrl}, {"cdn", objectsUrl}};
+  tree.serverAddress = cdnDir / update::ServerAddressPath(environment).substr(1);
+  WriteText(tree.serverAddress, addresses.dump(2) + "\n");
+
+  // Last, so that a reader of the tree never sees a digest whose objects are not there yet.
+  WriteText(cdnDir / "catalogue.txt", tree.catalogueDigest);
+  return tree;
 }
 
 }  // namespace publish

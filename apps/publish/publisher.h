@@ -1,9 +1,11 @@
 // Turns a folder of Lua sources into what the host ships and what the CDN serves.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/bytes.h"
 
@@ -22,8 +24,16 @@ struct Module {
 using ModuleSet = std::map<std::string, Module>;
 
 // Reads every .lua file below `sourceDir`. Two files whose module names differ only in letter case
-// would share one stored name and are refused.
+// would share one stored name and are refused, and so are names that the catalogue's text form cannot
+// carry (a double quote, a backslash, a control character).
 ModuleSet CollectModules(const std::filesystem::path& sourceDir);
+
+// Compiles every module as Lua text, as the host's loaders will. Throws naming the file, the line and
+// Lua's message for every module that does not compile.
+void CheckSyntax(const ModuleSet& modules);
+
+// What would let a published game fail to start, as messages (empty: nothing).
+std::vector<std::string> Warnings(const ModuleSet& modules);
 
 // Catalogue text: one line `["path"] = "digest"` per module, the path being `pathPrefix` + name.
 std::string CatalogueText(const ModuleSet& modules, const std::string& pathPrefix);
@@ -36,8 +46,33 @@ struct PackagedAssets {
 // Writes the core archive and the packaged digest list under `assetsDir`/a/, each replaced atomically.
 PackagedAssets WritePackagedAssets(const ModuleSet& modules, const std::filesystem::path& assetsDir);
 
-// Writes a CDN tree under `cdnDir`: every module and the catalogue as objects named by their content
-// digest ("objects/f2/ba8f..."), and "catalogue.txt" naming the catalogue's digest.
-std::string WriteCdnTree(const ModuleSet& modules, const std::filesystem::path& cdnDir);
+// What the CDN tells a package about its code line.
+struct CdnSettings {
+  std::string environment;   // names the client tags file; the test environment has its own address file
+  std::int32_t versionCode;  // the package version the tag is published for
+  std::string tag;           // the code line
+  std::string catalogueUrl;  // the catalogue version service of the code line
+  std::string objectsUrl;    // the prefix of objects by content digest; the tree holds them at its path
+
+  // This edition's: its environment and version code, the tag named by its core code version, the
+  // version service beside the primary CDN prefix, and its objects address.
+  static CdnSettings Defaults();
+};
+
+struct CdnTree {
+  std::string catalogueDigest;
+  std::filesystem::path clientTags;     // <cdn>/config/client_tags/<environment>.json
+  std::filesystem::path serverAddress;  // <cdn>/config/server_url.json (server_url_test.json)
+  std::filesystem::path objects;        // <cdn> + the path of the objects address
+};
+
+// Writes the CDN side under `cdnDir`, laid out as the CDN's paths: the client tags file (the version
+// code's own member, "latest_version" and "below_latest", all for this tag), the server address file
+// with this tag's entry ("catalogue" and "cdn"), every module (scrambled) and the catalogue (in the
+// clear, paths "scripts/<module>") as objects by content digest, and "catalogue.txt" naming the
+// catalogue's digest. Throws std::invalid_argument for an empty tag or an address that is not an
+// http(s) address, or whose path could leave the tree.
+CdnTree WriteCdnTree(const ModuleSet& modules, const std::filesystem::path& cdnDir,
+                     const CdnSettings& settings = CdnSettings::Defaults());
 
 }  // namespace publish

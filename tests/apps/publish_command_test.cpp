@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+test_support::ProcessOutcome Publish(const std::string& args) {
+  return test_support::RunProcess(std::string(ZERUN_PUBLISH_BINARY) + " " + args);
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(PublishCommand, HelpNamesEveryFlag) {
+  const auto run = Publish("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* flag :
+       {"--assets", "--cdn", "--tag", "--catalogue-url", "--objects-url", "--environment", "--help"}) {
+    EXPECT_NE(run.out.find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST(PublishCommand, BadCommandLinesSayWhatIsWrong) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"src --assets out --bogus", "unknown option --bogus"},
+      {"src --assets", "option --assets needs a value"},
+      {"src", "nothing to write"},
+      {"--assets out", "no SOURCE_DIR"},
+      {"src --assets out --tag t", "need --cdn"},
+      {"a b --assets out", "one source folder only"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto run = Publish(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_NE(run.err.find(message), std::string::npos) << args << ": " << run.err;
+  }
+}
+
+TEST(PublishCommand, ASyntaxErrorWritesNothingAndAMissingEntryIsWarnedAbout) {
+  test_support::TempDir dir;
+  WriteText(dir.Path() / "src/Game/a.lua", "local = 1");
+  auto run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find((dir.Path() / "src/Game/a.lua").string() + ":1:"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+
+  WriteText(dir.Path() / "src/Game/a.lua", "local a = 1");
+  run = Publish((dir.Path() / "src").string() + " --cdn " + (dir.Path() / "cdn").string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: no Application/init.lua"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(dir.Path() / "cdn/catalogue.txt"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+}
+
+}  // namespace
