@@ -42,11 +42,11 @@ void RegisterWebSocketLua(lua::Exports& exports) {
       .StaticProperty("CLOSING", [] { return WebSocket::CLOSING; })
       .StaticProperty("CLOSED", [] { return WebSocket::CLOSED; })
       .StaticProperty("DefaultMaxMessageSize", [] { return WebSocketOptions{}.maxMessageSize; })
-      .Static("Log", [](const std::string& info) { WebSocket::Log(info); })
+      .Static("Log", &WebSocket::Log)
       .Method("Send", &WebSocket::Send)
       .Method("SendBinary", &WebSocket::SendBinary)
       .Method("Close", &WebSocket::Close)
-      .Property("readyState", [](const WebSocket& socket) { return socket.readyState(); })
-      .Property("url", [](const WebSocket& socket) { return socket.url(); })
-      .Property("bufferedAmount", [](const WebSocket& socket) { return socket.bufferedAmount(); });
+      .Property("readyState", &WebSocket::readyState)
+      .Property("url", &WebSocket::url)
+      .Property("bufferedAmount", &WebSocket::bufferedAmount);
 }
