@@ -206,8 +206,10 @@ int WebSocketTestServer::State::Callback(lws* wsi, lws_callback_reasons reason, 
       const auto* bytes = static_cast<const unsigned char*>(in);
       std::string event = "close";
       if (length >= 2) {
-        event += " " + std::to_string((bytes[0] << 8) | bytes[1]) + " " +
-                 std::string(reinterpret_cast<const char*>(bytes) + 2, length - 2);
+        event += ' ';
+        event += std::to_string((bytes[0] << 8) | bytes[1]);
+        event += ' ';
+        event.append(reinterpret_cast<const char*>(bytes) + 2, length - 2);
       }
       state->Record(event);
       return 0;
@@ -275,8 +277,12 @@ WebSocketTestServer::~WebSocketTestServer() {
 }
 
 std::string WebSocketTestServer::Url(std::string_view path, std::string_view host) const {
-  return std::string(secure_ ? "wss://" : "ws://") + std::string(host) + ":" + std::to_string(port_) +
-         std::string(path);
+  std::string url = secure_ ? "wss://" : "ws://";
+  url += host;
+  url += ':';
+  url += std::to_string(port_);
+  url += path;
+  return url;
 }
 
 std::vector<std::string> WebSocketTestServer::Events() const {

@@ -58,8 +58,16 @@ bool IsNumericAddress(const std::string& host) {
 }  // namespace
 
 std::string WebSocketAddress::HostHeader() const {
-  std::string header = host.find(':') == std::string::npos ? host : "[" + host + "]";
-  if (port != (secure ? 443 : 80)) header += ":" + std::to_string(port);
+  // Appended, not concatenated: GCC 12 warns falsely about the temporaries of a + chain in release builds.
+  std::string header;
+  bool ipv6 = host.find(':') != std::string::npos;
+  if (ipv6) header += '[';
+  header += host;
+  if (ipv6) header += ']';
+  if (port != (secure ? 443 : 80)) {
+    header += ':';
+    header += std::to_string(port);
+  }
   return header;
 }
 
@@ -125,7 +133,9 @@ WebSocketAddress ParseWebSocketUrl(std::string_view url) {
 
   address.host = std::string(host);
   address.port = port.empty() ? (address.secure ? 443 : 80) : ParsePort(port);
-  address.target = target.empty() || target.front() == '?' ? "/" + std::string(target) : std::string(target);
+  address.target.reserve(target.size() + 1);
+  if (target.empty() || target.front() == '?') address.target.push_back('/');
+  address.target.append(target.data(), target.size());
   return address;
 }
 

@@ -130,6 +130,8 @@ void WebSocketLink::BeginClose(int code, std::string_view reason) {
 }
 
 void WebSocketLink::Abandon() noexcept {
+  // Dropped last: what the handlers hold may be the owner, whose end comes back here.
+  WebSocketHandlers dropped = std::move(handlers_);
   handlers_ = {};
   if (state_ == WebSocketState::Connecting || state_ == WebSocketState::Open) {
     BeginClose(WebSocketConnection::kGoingAway, "going away");
@@ -235,7 +237,6 @@ void WebSocketLink::Connect(lws_context* context, const std::string& numericAddr
 }
 
 void WebSocketLink::EndWithWorld() noexcept {
-  handlers_ = {};
   lookup_.reset();
   wsi_ = nullptr;
   held_ = false;
@@ -245,6 +246,8 @@ void WebSocketLink::EndWithWorld() noexcept {
   events_.clear();
   closeQueued_ = true;
   state_ = WebSocketState::Closed;
+  WebSocketHandlers dropped = std::move(handlers_);
+  handlers_ = {};
 }
 
 void WebSocketLink::OnEstablished(lws* wsi) {
