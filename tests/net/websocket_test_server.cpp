@@ -48,7 +48,7 @@ Certificate MakeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
   X509_set_version(x, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(x), serial);
   X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(x), 24L * 3600);
   X509_set_pubkey(x, key);
   X509_NAME* subject = X509_get_subject_name(x);
   X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
@@ -232,7 +232,7 @@ WebSocketTestServer::WebSocketTestServer(std::optional<TestCertificates> tls)
   std::promise<int> listening;
   std::future<int> port = listening.get_future();
   thread_ = std::thread([this, tls = std::move(tls), &listening]() mutable {
-    lws_protocols protocols[] = {{"test", &State::Callback, 0, 64 * 1024, 0, nullptr, 0},
+    lws_protocols protocols[] = {{"test", &State::Callback, 0, std::size_t{64} * 1024, 0, nullptr, 0},
                                  {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
     lws_context_creation_info info{};
     info.port = 0;
