@@ -12,6 +12,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/web_request.h"
 #include "engine/platform/web_requests.h"
+#include "engine/platform/web_sockets.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
@@ -111,6 +112,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
       // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
       engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(1));
+      engine::WebSockets::Of(world).WaitForActivity(std::chrono::milliseconds(1));
       world.Step(clock.NextFrame());
     }
   } catch (const lua::Error& error) {
