@@ -58,8 +58,14 @@ constexpr const char* kScriptAbout =
     "1 after a Lua error, in the chunk or in a callback, whose message and traceback are printed once\n"
     "on standard error; 2 when FILE cannot be read.\n";
 
+OptionTable OwnFlags(bool& version) {
+  OptionTable table("");
+  table.Switch("--version", "the version of zerun-host", version);
+  return table;
+}
+
 std::string CommandHelp(const char* synopsis, const char* about, const OptionTable& flags) {
-  return std::string("usage: ") + synopsis + "\n\n" + about + "\n" + flags.Help();
+  return std::string(synopsis) + "\n\n" + about + "\n" + flags.Help();
 }
 
 std::string RunHelp() {
@@ -73,21 +79,19 @@ std::string ScriptHelp() {
 }
 
 std::string MainHelp() {
+  bool unused = false;
   return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis +
-         "\n       zerun-host --version\n\n"
+         "\n       zerun-host --help | --version\n\n"
          "The Zerun game host: plays the Lua game headless (run) or runs a Lua file in a host\n"
          "environment (script). `zerun-host COMMAND --help` shows one command alone.\n\n" +
-         RunHelp() + "\n" + ScriptHelp() + "\n" +
-         "zerun-host's own:\n"
-         "  --version             the version of zerun-host\n"
-         "  --help, -h            this text\n";
+         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp();
 }
 
 int Run(std::span<const std::string> args) {
   RunOptions options;
   const OptionTable::Parsed parsed = RunFlags(options).Parse(args);
   if (parsed.help) {
-    std::fputs(RunHelp().c_str(), stdout);
+    std::fputs(("usage: " + RunHelp()).c_str(), stdout);
     return 0;
   }
   if (parsed.positionals.size() > 1)
@@ -104,7 +108,7 @@ int Script(std::span<const std::string> args) {
   ScriptOptions options;
   const OptionTable::Parsed parsed = ScriptFlags(options).Parse(args, /*flagsEndAtPositional=*/true);
   if (parsed.help) {
-    std::fputs(ScriptHelp().c_str(), stdout);
+    std::fputs(("usage: " + ScriptHelp()).c_str(), stdout);
     return 0;
   }
   if (parsed.positionals.empty())
@@ -122,15 +126,19 @@ int Main(std::span<const std::string> args) {
   const std::span<const std::string> rest = args.subspan(1);
   if (command == "run") return Run(rest);
   if (command == "script") return Script(rest);
-  if (command == "--help" || command == "-h") {
-    std::fputs(MainHelp().c_str(), stdout);
+  if (command.starts_with("-")) {
+    bool version = false;
+    const OptionTable::Parsed parsed = OwnFlags(version).Parse(args);
+    if (!parsed.positionals.empty()) throw UsageError("the command comes first: " + parsed.positionals[0]);
+    if (parsed.help) {
+      std::fputs(MainHelp().c_str(), stdout);
+    } else if (version) {
+      std::printf("zerun-host %s\n", ZERUN_HOST_VERSION);
+    } else {
+      throw UsageError("no command: give run or script");
+    }
     return 0;
   }
-  if (command == "--version") {
-    std::printf("zerun-host %s\n", ZERUN_HOST_VERSION);
-    return 0;
-  }
-  if (command.starts_with("-")) throw UsageError("unknown option " + command);
   throw UsageError("unknown command " + command + ": give run or script");
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/build_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +23,16 @@ void WriteText(const fs::path& path, const std::string& text) {
 TEST(PublishCommand, HelpNamesEveryFlag) {
   const auto run = Publish("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* flag :
-       {"--assets", "--cdn", "--tag", "--catalogue-url", "--objects-url", "--environment", "--help"}) {
+  for (const char* flag : {"--assets", "--cdn", "--tag", "--catalogue-url", "--objects-url", "--environment",
+                           "--version", "--help"}) {
     EXPECT_NE(run.out.find(flag), std::string::npos) << flag;
   }
+}
+
+TEST(PublishCommand, VersionIsTheProjects) {
+  const auto run = Publish("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("zerun-publish ") + ZERUN_HOST_VERSION + "\n");
 }
 
 TEST(PublishCommand, BadCommandLinesSayWhatIsWrong) {
