@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "engine/platform/application.h"
@@ -76,6 +78,27 @@ void SetArgs(lua_State* L, const std::string& file, const std::vector<std::strin
   lua_setglobal(L, "arg");
 }
 
+// require finds the script's neighbours too, as the stand-alone interpreter's default path does for a
+// script run from its own folder: <folder>/<module with dots as slashes>.lua, then .../init.lua. Text
+// only, as for every host loader; the chunk is named by its file.
+luahost::LuaEnvironment::Loader ScriptFolderLoader(const std::string& file) {
+  return [folder = std::filesystem::absolute(file).parent_path()](
+             std::string& name) -> std::optional<engine::Bytes> {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '.', '/');
+    for (const std::filesystem::path& candidate :
+         {folder / (relative + ".lua"), folder / relative / "init.lua"}) {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(candidate, error)) continue;
+      std::ifstream in(candidate, std::ios::binary);
+      if (!in) continue;
+      name = candidate.string();
+      return engine::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return std::nullopt;
+  };
+}
+
 int RunLoadedScript(const ScriptOptions& options, std::string source) {
   SkipShebang(source);
   RegisterAllLuaExports();
@@ -99,6 +122,8 @@ int RunLoadedScript(const ScriptOptions& options, std::string source) {
   });
 
   luahost::LuaEnvironment env;
+  // A script read from standard input has no folder: the working folder is never searched.
+  if (options.file != "-") env.AddLoader(ScriptFolderLoader(options.file));
   lua_State* L = env.L();
   SetArgs(L, options.file, options.args);
 
