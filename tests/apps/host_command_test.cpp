@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,10 +11,14 @@
 #include "config/build_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::ReadText;
+using test_support::WriteText;
 
 using Outcome = test_support::ProcessOutcome;
 
@@ -51,16 +54,6 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // An entry module that defines every global of the Lua contract, `update` being LuaUpdate's body.
 std::string EntryModule(const std::string& update) {
   return "local frames = 0\n"
@@ -84,7 +77,7 @@ class HostScript : public ::testing::Test {
  protected:
   std::string Script(const std::string& source) {
     std::string path = (dir.Path() / ("script" + std::to_string(++count) + ".lua")).string();
-    std::ofstream(path) << source;
+    WriteText(path, source);
     return path;
   }
   test_support::TempDir dir;
@@ -141,7 +134,7 @@ TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
 TEST_F(HostScript, RequireFindsModulesBesideTheScriptOnly) {
   auto write = [](const std::filesystem::path& path, const std::string& source) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << source;
+    WriteText(path, source);
   };
   const std::filesystem::path game = dir.Path() / "game";
   const std::filesystem::path work = dir.Path() / "work";

@@ -1,23 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "config/build_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::WriteText;
+
 test_support::ProcessOutcome Publish(const std::string& args) {
   return test_support::RunProcess(std::string(ZERUN_PUBLISH_BINARY) + " " + args);
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(PublishCommand, HelpNamesEveryFlag) {
