@@ -147,6 +147,7 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   // The engine's log prints an error that escapes a frame, with its traceback and where it happened.
   bool failed = false;
   engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { failed = true; });
+  const StopSignals signals;
   try {
     scene.luaManager.Initialize();
   } catch (const lua::Error& error) {
@@ -160,7 +161,6 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
     return 1;
   }
 
-  const StopSignals signals;
   RealClock clock;
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (engine::Application::QuitRequested() || stopSignal != 0 || (failed && !options.keepGoing)) break;
@@ -175,7 +175,8 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   std::fflush(stdout);
   if (stopSignal != 0) return 128 + stopSignal;
   if (failed && !options.keepGoing) {
-    std::fprintf(stderr, "zerun-host: the game stopped after a Lua error (--keep-going plays on)\n");
+    std::fprintf(
+        stderr, "zerun-host: the game stopped after an error that escaped a frame (--keep-going plays on)\n");
     return 1;
   }
   return engine::Application::ExitCode();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "config/build_settings.h"
+#include "support/background_process.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/text_file.h"
@@ -67,6 +69,15 @@ std::string EntryModule(const std::string& update) {
          "function LuaOnApplicationPause() end\n"
          "function CreateLuaComponentByName() return {} end\n"
          "function CreateLuaComponentByType() return {} end\n";
+}
+
+// The temporary folder of a run of sources, as the log names it: sdkPath is <folder>/data/ThirdParty/Zerun/.
+fs::path TemporaryRunFolder(const std::string& err) {
+  const std::size_t at = err.find("sdkPath: ");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + 9;
+  const fs::path sdk = err.substr(start, err.find('\n', start) - start);
+  return sdk.parent_path().parent_path().parent_path().parent_path();
 }
 
 fs::path CoreArchive(const fs::path& assets) {
@@ -328,15 +339,9 @@ TEST_F(HostRunFolders, AFolderOfSourcesIsPublishedForTheRunAndRemovedAfterwards)
   Outcome run = RunHere(ZERUN_DEMO_SOURCES);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
-  // The log names the temporary data folder: it is gone with the published assets.
-  const std::size_t at = run.err.find("sdkPath: ");
-  ASSERT_NE(at, std::string::npos) << run.err;
-  const fs::path data = fs::path(run.err.substr(at + 9, run.err.find('\n', at) - at - 9))
-                            .parent_path()
-                            .parent_path()
-                            .parent_path();
-  EXPECT_EQ(data.filename(), "data") << data;
-  EXPECT_FALSE(fs::exists(data.parent_path())) << data.parent_path();
+  const fs::path published = TemporaryRunFolder(run.err);
+  EXPECT_TRUE(published.filename().string().starts_with("zerun-host-run-")) << run.err;
+  EXPECT_FALSE(fs::exists(published)) << published;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0);
 }
 
@@ -377,6 +382,20 @@ TEST_F(HostRunFolders, ALuaErrorInAFrameEndsTheRunUnlessKeepGoing) {
   run = RunHere("game --keep-going --frames 5");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "torn down after 5 frames\n");
+}
+
+TEST_F(HostRunFolders, AnInterruptEndsTheRunAsAQuitDoes) {
+  WriteText(dir.Path() / "game/Application/init.lua",
+            EntryModule("if frames == 1 then print('playing') io.stdout:flush() end"));
+  test_support::BackgroundProcess host({ZERUN_HOST_BINARY, "run", (dir.Path() / "game").string()});
+  ASSERT_EQ(host.ReadLine(), "playing") << host.Err();
+  EXPECT_EQ(host.Stop(SIGINT), 128 + SIGINT);
+  const std::optional<std::string> farewell = host.ReadLine();
+  ASSERT_TRUE(farewell.has_value()) << host.Err();
+  EXPECT_TRUE(farewell->starts_with("torn down after ")) << *farewell;
+  const fs::path published = TemporaryRunFolder(host.Err());
+  EXPECT_TRUE(published.filename().string().starts_with("zerun-host-run-")) << host.Err();
+  EXPECT_FALSE(fs::exists(published)) << "the published game stays behind: " << published;
 }
 
 }  // namespace
