@@ -51,9 +51,10 @@ void Zerun::OnLuaEnvCreate(luahost::LuaEnvironment& env, const std::string& data
     engine::Log::Error("Code not loaded");
     return;
   }
-  // Every Initialize opens the archive again, for its own environment.
-  env.SetCoreArchive(
-      std::make_unique<CoreArchive>(ZipArchive::OpenMemory(assets.ReadAll(path), "core archive " + path)));
+  // Every Initialize opens the archive again, for its own environment. Errors name the archive's file,
+  // which is what a developer looks at.
+  env.SetCoreArchive(std::make_unique<CoreArchive>(ZipArchive::OpenMemory(
+      assets.ReadAll(path), "core archive " + (assets.Root() / path.substr(1)).string())));
   env.AddLoader([&env](std::string& name) { return CodeLoader(env, name); });
 }
 
