@@ -48,12 +48,11 @@ std::unordered_map<const LuaResponse*, lua::Ref>& HeldByLua() {
 std::shared_ptr<LuaResponse> HandToLua(LuaResponse&& response) {
   auto answer = std::make_unique<LuaResponse>(std::move(response));
   HeldByLua().emplace(answer.get(), lua::Ref());
-  std::shared_ptr<LuaResponse> shared(answer.get(), [](LuaResponse* held) {
+  // Should the shared pointer fail to be made, it lets the answer go itself.
+  return std::shared_ptr<LuaResponse>(answer.release(), [](LuaResponse* held) {
     HeldByLua().erase(held);
     delete held;
   });
-  answer.release();
-  return shared;
 }
 
 using LuaResponseCallback = std::function<void(std::shared_ptr<LuaResponse>)>;
