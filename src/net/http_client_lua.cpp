@@ -235,11 +235,10 @@ void RegisterRecords(lua::Exports& exports) {
 
   exports.Class<NameValueCollection>("Zerun.Net.NameValueCollection")
       .SharedConstructor<>()
-      .Property("Count", [](const NameValueCollection& c) { return c.Count(); })
-      .Property("AllKeys", [](const NameValueCollection& c) { return c.AllKeys(); })
-      .Method("Get", [](const NameValueCollection& c, const std::string& name) { return c.Get(name); })
-      .Method("GetValues",
-              [](const NameValueCollection& c, const std::string& name) { return c.GetValues(name); })
+      .Property("Count", &NameValueCollection::Count)
+      .Property("AllKeys", &NameValueCollection::AllKeys)
+      .Method("Get", &NameValueCollection::Get)
+      .Method("GetValues", &NameValueCollection::GetValues)
       // A collection Lua fills itself is indexed by name too.
       .Method("Add", [](lua_State* L, NameValueCollection& c, std::string name, std::string value) {
         c.Add(std::move(name), std::move(value));
@@ -286,13 +285,13 @@ void RegisterNetLua(lua::Exports& exports) {
     client.SendHandingOver(req, ToHandOver(std::move(callback)), std::move(onCreateCallback));
   };
   exports.Class<HttpClient, engine::Behaviour>("Zerun.Net.HttpClient")
-      .StaticProperty("Instance", [] { return HttpClient::Instance(); })
-      .Static("Log", [](const std::string& info) { HttpClient::Log(info); })
+      .StaticProperty("Instance", &HttpClient::Instance)
+      .Static("Log", &HttpClient::Log)
       .Field("timeoutMs", &HttpClient::timeoutMs)
       .Field("maxResponseBytes", &HttpClient::maxResponseBytes)
       .Field("lowSpeedBytesPerSecond", &HttpClient::lowSpeedBytesPerSecond)
       .Field("lowSpeedSeconds", &HttpClient::lowSpeedSeconds)
-      .Property("messageId", [](const HttpClient& client) { return client.messageId(); })
+      .Property("messageId", &HttpClient::messageId)
       .Method(
           "GetAsync",
           [](HttpClient& client, const std::string& url, LuaResponseCallback callback) {
