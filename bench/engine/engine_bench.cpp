@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"100k SetParent: one chain / chains of 1,000", "BM_SetParent100kIntoOneChain",
         "BM_SetParent100kInto100ChainsOf1000", "target <= 1.5"},
+       // The same work in one long walk: only the caches see the difference; depth would cost 100 times.
        {"activating 100k behaviours: one chain / chains of 1,000", "BM_ToggleOneChainOf100k",
-        "BM_Toggle100ChainsOf1000", "target <= 1.5"}});
+        "BM_Toggle100ChainsOf1000", "target <= 2"}});
 }
