@@ -1,6 +1,7 @@
 // The Lua host's two hot paths against plain Lua doing the same work: require from the core archive,
 // and a frame of registered update functions.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,9 @@ namespace {
 
 constexpr int kModules = 1000;
 constexpr int kUpdates = 1000;
+// A fresh environment's first rounds grow its heap, string table and registry: those are not what is
+// compared, and would weigh on whichever benchmark runs first. They run before the timing.
+constexpr int kWarmUpRounds = 3;
 
 std::string ModuleName(int i) {
   return "Game.Modules.m" + std::to_string(i);
@@ -110,10 +114,12 @@ void RequireThrough(benchmark::State& state, Loaders loaders) {
   }
   env.DoString(kRequireAll);
   lua_State* L = env.L();
-  for (auto _ : state) {
+  auto requireAll = [L] {
     lua_getglobal(L, "requireAll");
     lua::ProtectedCall(L, 0, 0);
-  }
+  };
+  for (int round = 0; round < kWarmUpRounds; ++round) requireAll();
+  for (auto _ : state) requireAll();
   state.SetItemsProcessed(state.iterations() * kModules);
 }
 
@@ -149,12 +155,14 @@ void BM_LoadBufferFromMemory(benchmark::State& state) {
   }
   luahost::LuaEnvironment env;
   lua_State* L = env.L();
-  for (auto _ : state) {
+  auto loadAll = [&] {
     for (int i = 0; i < kModules; ++i) {
       lua::LoadBuffer(L, sources[i].data(), sources[i].size(), names[i].c_str());
       lua::ProtectedCall(L, 0, 0);
     }
-  }
+  };
+  for (int round = 0; round < kWarmUpRounds; ++round) loadAll();
+  for (auto _ : state) loadAll();
   state.SetItemsProcessed(state.iterations() * kModules);
 }
 BENCHMARK(BM_LoadBufferFromMemory)->Unit(benchmark::kMicrosecond);
@@ -229,6 +237,10 @@ BENCHMARK(BM_PlainLuaLoopOver1000Functions)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The folders are written before any timing starts, and on the disk, so that writing them back does
+  // not slow down whichever benchmark happens to run first.
+  TheFolders();
+  ::sync();
   return bench_support::RunWithRatios(
       argc, argv,
       {{"require 1,000 modules: core archive loader / loadbuffer", "BM_RequireFromCoreArchive",
