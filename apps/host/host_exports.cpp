@@ -6,6 +6,8 @@
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
+#include "platform/android/platform_android_lua.h"
+#include "platform/platform_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -21,6 +23,8 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterStorageLua);
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
+  exports.Register(&RegisterPlatformLua);
+  exports.Register(&RegisterPlatformAndroidLua);
 }
 
 }  // namespace host

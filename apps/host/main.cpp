@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/platform_choice.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: zerun-host script FILE [ARGS...]\n"
-               "       zerun-host run [--assets DIR] [--data DIR] [--frames N]\n");
+  std::fprintf(
+      stderr,
+      "usage: zerun-host script FILE [ARGS...]\n"
+      "       zerun-host run [--assets DIR] [--data DIR] [--frames N] [--platform desktop|android]\n");
   return 2;
 }
 
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         options.frames = std::strtol(value.c_str(), &end, 10);
         if (end == value.c_str() || *end != '\0' || options.frames < 0) return Usage();
+      } else if (flag == "--platform") {
+        if (auto error = host::ChoosePlatform(value)) {
+          std::fprintf(stderr, "zerun-host: %s\n", error->c_str());
+          return 2;
+        }
       } else {
         return Usage();
       }
