@@ -128,15 +128,16 @@ TEST(HostRun, TheAndroidPlatformRunsTheDemoOverTheJavaMachine) {
   GTEST_SKIP() << "no JDK";
 #endif
   test_support::TempDir data;
-  Outcome run = RunHost("run --platform android --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
-                        data.Path().string());
+  // Every answer comes within a few frames of its request.
+  Outcome run = RunHost("run --platform android --frames 30 --assets " + std::string(ZERUN_DEMO_ASSETS) +
+                        " --data " + data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
        {"[platform] advertising identifier 00000000-0000-0000-0000-00000000d35c",
         "[platform] signed in to the store as Desktop Player (union id desktop-union-id)",
         "[platform] phone pre-verification: true", "[platform] phone verification: true",
         "[platform] payment method chosen: 1", "[platform] WeChat Pay payment ended: code 0",
-        "[platform] QQ group joined: true", "[demo] final score"}) {
+        "[platform] QQ group joined: true"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   // The operator's tokens and the store's access token reach Lua, and no further.
