@@ -23,6 +23,9 @@ struct MainThreadListeners::State {
     if (it->second.awaited) --awaited;
     held.erase(it);
   }
+  void Drop(std::int64_t id) {
+    if (auto it = held.find(id); it != held.end()) Drop(it);
+  }
 
   // On the main thread, from the queue.
   void Deliver(std::int64_t id, java::Invocation& call) {
@@ -62,7 +65,11 @@ java::Object MainThreadListeners::Keep(const std::string& slot, std::string_view
   java::Object proxy = Add(interfaceName, std::move(handler), false, false, id);
   auto [it, added] = state_->slots.try_emplace(slot, id);
   if (!added) {
-    if (auto old = state_->held.find(it->second); old != state_->held.end()) state_->Drop(old);
+    // Java calls only the new one from now on; what the old one got before is already queued and is
+    // handled first, so it goes after that.
+    post_([weak = std::weak_ptr<State>(state_), old = it->second] {
+      if (std::shared_ptr<State> state = weak.lock()) state->Drop(old);
+    });
     it->second = id;
   }
   return proxy;

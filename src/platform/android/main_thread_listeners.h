@@ -31,8 +31,9 @@ class MainThreadListeners : public engine::WorldService {
   // The current world's (main thread only).
   static MainThreadListeners& Current();
 
-  // A listener kept under `slot` until the slot gets another or the world ends: for a Java class that
-  // holds its listener until it is set again. Returns the proxy to hand to Java.
+  // A listener kept under `slot` until the slot gets another (and the calls it got before are handled)
+  // or the world ends: for a Java class that holds its listener until it is set again. Returns the proxy
+  // to hand to Java.
   java::Object Keep(const std::string& slot, std::string_view interfaceName, java::ListenerHandler handler);
   // A listener for one answer: dropped after it has handled a call. While it waits, the world has pending
   // work, unless the answer may never come (`awaited` false: a dialog the player may just close).

@@ -118,3 +118,7 @@ void SDKHelperSecVerify::OnEvent(bool isPreVerify, bool result, const std::strin
 void SDKHelperSecVerify::Update() {
   if (std::function<void()> completion = MainThreadAction.Take()) completion();
 }
+
+void SDKHelperSecVerify::OnDestroy() {
+  MainThreadAction.Take();
+}

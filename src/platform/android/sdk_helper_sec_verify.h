@@ -10,8 +10,8 @@
 #include "java/class.h"
 #include "luahost/scene_singleton.h"
 
-// One pending completion, handed from the thread of an answer to the main thread. Putting one replaces
-// any still pending, so a second answer before the next frame leaves only the second.
+// One pending completion for the main thread, put from any thread. Putting one replaces any still
+// pending, so a second answer before the next frame leaves only the second.
 class PendingCompletion {
  public:
   void Put(std::function<void()> completion);
@@ -59,6 +59,8 @@ class SDKHelperSecVerify : public engine::Behaviour {
 
  protected:
   void Update() override;
+  // A completion still pending belongs to this helper and goes with it.
+  void OnDestroy() override;
 
  private:
   // The listener's handling of OnEvent(result, resultStr), on the main thread.

@@ -49,6 +49,17 @@ TEST_F(Payments, AlipayOrdersGoToTheAgentAndResultsReachTheCallbackSetLast) {
   EXPECT_EQ(Eval<int>("#first"), 1);
   EXPECT_EQ(Eval<std::string>("second[1]"), "desktop:cancelled");
   EXPECT_EQ(Find(Calls(), "APAndroidAgent.getInstance"), "");  // made once, kept
+
+  // A result that came to a listener before the next Init still goes to that listener's callback.
+  Run(R"(
+    Host.APAgent.Init(function(result) first[#first + 1] = result end)
+    Host.APAgent.Pay("order=3")
+  )");
+  java::Class("com.zerun.desktop.Answers").CallStatic("drain");
+  Run("Host.APAgent.Init(function(result) second[#second + 1] = result end)");
+  world.Step(0.016f);
+  EXPECT_EQ(Eval<std::string>("first[2]"), "desktop:cancelled");
+  EXPECT_EQ(Eval<int>("#second"), 1);
 }
 
 TEST_F(Payments, WeChatPayRegistersWithItsIdsAndReportsResultCodes) {
