@@ -76,6 +76,11 @@ void AskAccount(bool login, std::function<void(AccountAnswer)> handler) {
       });
 }
 
+void LoginFailed(const AccountCallback& callback, const std::string& error) {
+  Log::Error(fmt::format("登录失败，出现异常：{}", error));
+  if (callback) callback(std::nullopt);
+}
+
 // Runs `step`; what it throws ends the sign-in as a failure. The callback is called outside, so that an
 // error of the callback itself is not taken for one of the sign-in.
 template <class F>
@@ -87,13 +92,7 @@ void LoginStep(const AccountCallback& callback, F&& step) {
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  Log::Error(fmt::format("登录失败，出现异常：{}", failure));
-  if (callback) callback(std::nullopt);
-}
-
-void LoginFailed(const AccountCallback& callback, const std::string& error) {
-  Log::Error(fmt::format("登录失败，出现异常：{}", error));
-  if (callback) callback(std::nullopt);
+  LoginFailed(callback, failure);
 }
 
 void WithCurrentAccount(const AccountCallback& callback, const AccountAnswer& current) {
