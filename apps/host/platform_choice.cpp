@@ -1,6 +1,6 @@
 #include "host/platform_choice.h"
 
-#include <exception>
+#include <stdexcept>
 
 #include "platform/android/android_platform.h"
 #include "platform/host_platform.h"
@@ -14,18 +14,23 @@ extern "C" const char* __asan_default_options() {
 
 namespace host {
 
-std::optional<std::string> ChoosePlatform(const std::string& name) {
-  if (name == "desktop") {
+OptionTable::Setter PlatformInto(std::string& target) {
+  return [&target](const std::string& value) {
+    if (value != "desktop" && value != "android") throw std::invalid_argument("desktop or android");
+    target = value;
+  };
+}
+
+void ChoosePlatform(const std::string& name) {
+  if (name != "android") {
     Plexa::ChoosePlatform(Plexa::HostPlatform::Desktop);
-    return std::nullopt;
+    return;
   }
-  if (name != "android") return "--platform: no platform '" + name + "'; there are desktop and android";
   try {
     platform::UseAndroidPlatform();
   } catch (const std::exception& e) {
-    return std::string("--platform android: ") + e.what();
+    throw std::runtime_error(std::string("--platform android: ") + e.what());
   }
-  return std::nullopt;
 }
 
 }  // namespace host
