@@ -90,10 +90,6 @@ void MainThreadListeners::Drop(const java::Object& proxy) {
   }
 }
 
-std::size_t MainThreadListeners::Count() const {
-  return state_->held.size();
-}
-
 java::Object MainThreadListeners::Add(std::string_view interfaceName, java::ListenerHandler handler,
                                       bool once, bool awaited, std::int64_t& id) {
   id = state_->next++;

@@ -53,9 +53,6 @@ class MainThreadListeners : public engine::WorldService {
   // Drops the listener of this proxy now; nothing happens when it is gone already.
   void Drop(const java::Object& proxy);
 
-  // Listeners live, of both kinds.
-  std::size_t Count() const;
-
   struct State;
 
  private:
