@@ -31,6 +31,9 @@ class SDKHelperSecVerify : public engine::Behaviour {
  public:
   static constexpr const char* kAgentClassName = "com.zerun.login.SecVerifyAndroidAgent";
 
+  // The name of the singleton's scene object, and Lua's of the class.
+  static constexpr const char* TypeName = "SDKHelperSecVerify";
+
   static SDKHelperSecVerify& GetInstance() { return SceneSingleton<SDKHelperSecVerify>::GetInstance(); }
   static SDKHelperSecVerify& Instance() { return GetInstance(); }
 

@@ -17,6 +17,9 @@ class SDKHelperSMS : public engine::Behaviour {
   // The SDK's template of the text message, an 8-digit setting of the build (empty when not supplied).
   static const std::string TemplateId;
 
+  // The name of the singleton's scene object, and Lua's of the class.
+  static constexpr const char* TypeName = "SDKHelperSMS";
+
   static SDKHelperSMS& GetInstance() { return SceneSingleton<SDKHelperSMS>::GetInstance(); }
   static SDKHelperSMS& Instance() { return GetInstance(); }
 

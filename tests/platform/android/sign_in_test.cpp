@@ -163,6 +163,10 @@ TEST_F(SignIn, TwoVerificationAnswersBeforeAFrameLeaveOnlyTheSecond) {
   bool onMain = true;
   const std::thread::id main = std::this_thread::get_id();
   SDKHelperSecVerify& helper = SDKHelperSecVerify::GetInstance();
+  // A scene singleton: on an object named after the class, kept across scene loads.
+  EXPECT_EQ(helper.GetSceneObject().Name(), "SDKHelperSecVerify");
+  EXPECT_TRUE(helper.GetSceneObject().IsDontDestroyOnLoad());
+  EXPECT_EQ(SDKHelperSMS::GetInstance().GetSceneObject().Name(), "SDKHelperSMS");
   SecVerify().Call("hold", true);
   helper.Verify([&](bool ok, const std::string& data) {
     onMain = onMain && std::this_thread::get_id() == main;
