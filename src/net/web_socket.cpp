@@ -24,7 +24,8 @@ void WebSocket::Call(const F& callback, const char* name, A&&... args) {
   try {
     callback(std::forward<A>(args)...);
   } catch (...) {
-    engine::ReportUncaughtError(fmt::format("{}{} of {}", kTag, name, url()), std::current_exception());
+    engine::ReportUncaughtError(fmt::format("{}{} of {}", kTag, name, engine::EscapeForLog(url())),
+                                std::current_exception());
   }
 }
 
@@ -50,7 +51,8 @@ std::shared_ptr<WebSocket> WebSocket::Connect(const std::string& url, WebSocketO
     socket->Call(callback, "onMessage", socket, data, binary);
   };
   handlers.onError = [socket, callback = std::move(options.onError)](const std::string& error) {
-    engine::Log::Error(fmt::format("{}{}: {}", kTag, socket->url(), error));
+    engine::Log::Error(
+        fmt::format("{}{}: {}", kTag, engine::EscapeForLog(socket->url()), engine::EscapeForLog(error)));
     socket->Call(callback, "onError", socket, error);
   };
   handlers.onClose = [socket, callback = std::move(options.onClose)](int code, const std::string& reason,

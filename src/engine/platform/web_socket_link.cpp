@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/log.h"
 #include "engine/uncaught_error.h"
 
 namespace engine::detail {
@@ -144,7 +145,7 @@ void WebSocketLink::Call(const F& handler, const char* name, A&&... args) {
   try {
     handler(std::forward<A>(args)...);
   } catch (...) {
-    ReportUncaughtError(fmt::format("the {} handler of the WebSocket {}", name, url_),
+    ReportUncaughtError(fmt::format("the {} handler of the WebSocket {}", name, EscapeForLog(url_)),
                         std::current_exception());
   }
 }
