@@ -31,7 +31,8 @@ void NotificationManager::Start() {
 }
 
 void NotificationManager::Send(const std::string& title, const std::string& body, std::int32_t delay) {
-  engine::Log::Info(fmt::format("Pushing...\nTitle: {}\nBody: {}\nDelay: {}", title, body, delay));
+  engine::Log::Info(fmt::format("Pushing...\nTitle: {}\nBody: {}\nDelay: {}", engine::EscapeForLog(title),
+                                engine::EscapeForLog(body), delay));
   using namespace std::chrono;
   const system_clock::time_point fireTime = system_clock::now() + seconds(delay);
   const auto fireMillis =

@@ -19,7 +19,7 @@ void SDKHelperSMS::OnSingletonInit() {
 }
 
 void SDKHelperSMS::SetPhoneNumber(const std::string& number) {
-  Log("SetPhoneNumber = " + number);
+  Log("SetPhoneNumber = " + engine::EscapeForLog(number));
   phoneNumber = number;
 }
 
@@ -29,7 +29,7 @@ void SDKHelperSMS::SetTextCode(const std::string& code) {
 }
 
 void SDKHelperSMS::SetCountryCode(const std::string& code) {
-  Log("SetCountryCode = " + code);
+  Log("SetCountryCode = " + engine::EscapeForLog(code));
   countryCode = code;
 }
 
@@ -62,8 +62,8 @@ void SDKHelperSMS::Log(const std::string& text) {
 }
 
 void SMSHandler::OnResult(bool success, std::int32_t action, const std::string& resp) {
-  engine::Log::Info(std::string("[SMS] OnResult, success = ") + (success ? "true" : "false") +
-                    ", action = " + SmsSdkComponent::ActionName(action) + ", resp = " + resp);
+  engine::Log::Info(std::string("[SMS] OnResult, success = ") + (success ? "true" : "false") + ", action = " +
+                    SmsSdkComponent::ActionName(action) + ", resp = " + engine::EscapeForLog(resp));
   if (action != static_cast<std::int32_t>(SmsAction::CommitCode)) return;
   if (SDKHelperSMS* owner = helper.Get()) owner->OnCommitCodeFinished(success);
 }

@@ -77,7 +77,7 @@ void AskAccount(bool login, std::function<void(AccountAnswer)> handler) {
 }
 
 void LoginFailed(const AccountCallback& callback, const std::string& error) {
-  Log::Error(fmt::format("登录失败，出现异常：{}", error));
+  Log::Error(fmt::format("登录失败，出现异常：{}", engine::EscapeForLog(error)));
   if (callback) callback(std::nullopt);
 }
 
@@ -114,7 +114,7 @@ void SignedIn(const AccountCallback& callback, const AccountAnswer& signedIn) {
   }
   if (signedIn.kind == AccountAnswer::Kind::Failed) return LoginFailed(callback, signedIn.error);
   if (!signedIn.account) return LoginFailed(callback, "the store signed no account in");
-  Log::Info("登录成功，当前用户 ID：" + signedIn.account->unionId);
+  Log::Info("登录成功，当前用户 ID：" + engine::EscapeForLog(signedIn.account->unionId));
   LoginStep(callback, [&] {
     AskAccount(false, [callback](AccountAnswer current) { WithCurrentAccount(callback, current); });
   });
@@ -138,7 +138,7 @@ void TapTap::Init() {
       "TapTap.ComplianceEvents", "com.zerun.sdk.StoreService$ComplianceEvents", [](java::Invocation& call) {
         const std::int32_t code = call.Arg(0).Int();
         const std::string message = call.Arg(1).String();
-        Log::Info(fmt::format("taptap receive {} {}", code, message));
+        Log::Info(fmt::format("taptap receive {} {}", code, engine::EscapeForLog(message)));
         if (ComplianceCallback) ComplianceCallback(code, message);
       });
   store.Call("setComplianceEvents", Signature{"(Lcom/zerun/sdk/StoreService$ComplianceEvents;)V"}, events);
@@ -152,7 +152,7 @@ void TapTap::Login(std::function<void(std::optional<TapTapAccount>)> callback) {
 void TapTap::IsLoggedIn(std::function<void(bool)> callback) {
   AskAccount(false, [callback = std::move(callback)](AccountAnswer current) {
     if (current.kind != AccountAnswer::Kind::Account) {
-      Log::Error("获取用户信息失败 " + current.error);
+      Log::Error("获取用户信息失败 " + engine::EscapeForLog(current.error));
       return;
     }
     if (callback) callback(!current.account.has_value());
@@ -169,7 +169,7 @@ void TapTap::CheckCompliance(ComplianceHandler callback) {
   ComplianceCallback = std::move(callback);
   AskAccount(false, [](AccountAnswer current) {
     if (current.kind != AccountAnswer::Kind::Account) {
-      Log::Error(fmt::format("获取用户信息出现异常：{}", current.error));
+      Log::Error(fmt::format("获取用户信息出现异常：{}", engine::EscapeForLog(current.error)));
       return;
     }
     if (!current.account) return;  // the callback stays registered; no event follows

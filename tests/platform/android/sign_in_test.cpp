@@ -95,6 +95,13 @@ TEST_F(SignIn, ComplianceEventsReachTheCallbackRegisteredLast) {
   Deliver();
   EXPECT_EQ(Eval<int>("latest"), 1030);
   EXPECT_EQ(Eval<int>("#events"), 1);
+  // The module's words reach Lua as they are and the log escaped, so they can't forge a line.
+  Run("Host.TapTap.CheckCompliance(function(code, message) said = message end)");
+  Settle();
+  Store().Call("emitCompliance", 9, "ok\n[error] forged");
+  Deliver();
+  EXPECT_EQ(Eval<std::string>("said"), "ok\n[error] forged");
+  EXPECT_TRUE(Logged("taptap receive 9 ok\\n[error] forged"));
 }
 
 TEST_F(SignIn, PaymentLimitAndSubmissionGoStraightToTheComplianceModule) {
