@@ -13,6 +13,9 @@
 #include "luahost/luahost_lua.h"
 #include "luahost/luahost_scene_types.h"
 #include "net/net_lua.h"
+#include "net/web_socket_lua.h"
+#include "platform/android/platform_android_lua.h"
+#include "platform/platform_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -29,6 +32,9 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterBookkeepingComponentsLua);
   exports.Register(&RegisterNetLua);
+  exports.Register(&RegisterWebSocketLua);
+  exports.Register(&RegisterPlatformLua);
+  exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterLuaHostEventsLua);
 }
 
