@@ -29,6 +29,23 @@ Table Table::Create(lua_State* L) {
   return table;
 }
 
+Table Table::FromRef(Ref ref) {
+  Table table;
+  if (ref.IsNil()) return table;
+  lua_State* L = ref.LiveState("lua::Table::FromRef");
+  StackGuard guard(L);
+  ref.Push(L);
+  if (lua_type(L, -1) != LUA_TTABLE) {
+    TypeError error(Expected(L, -1, "table"));
+    lua_pop(L, 1);
+    throw error;
+  }
+  table.pointer_ = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  table.ref_ = std::move(ref);
+  return table;
+}
+
 Table Table::Globals(lua_State* L) {
   StackGuard guard(L);
   lua_pushglobaltable(L);

@@ -22,6 +22,9 @@ class Table {
   // The value at idx: a table, or nil for an empty Table; anything else throws TypeError.
   Table(lua_State* L, int idx);
   static Table Create(lua_State* L);
+  // The table a reference holds (nil for a nil reference), without taking another registry slot;
+  // anything else throws TypeError.
+  static Table FromRef(Ref ref);
   // The global table.
   static Table Globals(lua_State* L);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "lua/boundary.h"
+#include "lua/protected_call.h"
 #include "lua/state.h"
 #include "luahost/lua_manager.h"
 #include "luahost/reference_container.h"
@@ -29,83 +31,119 @@ class LuaComponentTeardown {
   luahost::TeardownStep step_;
 };
 
-// A registered update: a Lua function holding a weak reference to its component. It calls the table's
-// "Update" itself when it can (the component bound in the environment it runs in), which spares the
-// frame an error boundary per component; otherwise it goes through LuaComponent::LuaUpdate.
-struct UpdateEntry {
-  engine::Ref<LuaComponent> component;
-};
-const char kUpdateEntryMeta = 0;
-
-int UpdateEntryGc(lua_State* L) {
-  static_cast<UpdateEntry*>(lua_touserdata(L, 1))->~UpdateEntry();
-  return 0;
-}
-
-int UpdateThroughHost(lua_State* L, void* component) {
-  static_cast<LuaComponent*>(component)->LuaUpdate(static_cast<float>(lua_tonumber(L, 1)));
-  return 0;
-}
-
-// Holds no C++ object across lua_call, whose errors unwind with longjmp.
-int CallUpdate(lua_State* L) {
-  auto* entry = static_cast<UpdateEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
-  LuaComponent* component = entry->component.Get();
-  if (component == nullptr) return 0;
-  if (component->CanUpdateIn(L)) {
-    component->PushUpdate(L);
-    lua_pushvalue(L, 1);
-    lua_call(L, 2, 0);
-    return 0;
-  }
-  int n = lua::detail::Run(L, &UpdateThroughHost, component);
-  return n >= 0 ? n : lua::detail::Raise(L, n);
-}
-
-lua::Function<void(float)> MakeUpdateEntry(lua_State* L, LuaComponent& component) {
-  lua::StackGuard guard(L);
-  lua::detail::ProtectedPush(L, [&component](lua_State* S) {
-    new (lua_newuserdatauv(S, sizeof(UpdateEntry), 0)) UpdateEntry{engine::Ref<LuaComponent>(&component)};
-    if (lua_rawgetp(S, LUA_REGISTRYINDEX, &kUpdateEntryMeta) != LUA_TTABLE) {
-      lua_pop(S, 1);
-      lua_createtable(S, 0, 1);
-      lua_pushcfunction(S, &UpdateEntryGc);
-      lua_setfield(S, -2, "__gc");
-      lua_pushvalue(S, -1);
-      lua_rawsetp(S, LUA_REGISTRYINDEX, &kUpdateEntryMeta);
-    }
-    lua_setmetatable(S, -2);
-    lua_pushcclosure(S, &CallUpdate, 1);
-    return 1;
-  });
-  lua::Function<void(float)> entry(L, -1);
-  lua_pop(L, 1);
-  return entry;
-}
-
 LuaManager& Manager(const char* operation) {
   LuaManager* manager = LuaManager::Instance.Get();
   if (manager == nullptr) throw std::logic_error(std::string(operation) + ": there is no LuaManager");
   return *manager;
 }
 
-// The table the Lua creation function gave.
-lua::Table AsTable(const lua::Ref& created) {
-  lua_State* L = created.LiveState("LuaComponent");
+// ---- The registered update -----------------------------------------------------------------------
+
+int UpdateThroughHost(lua_State* L, void* component) {
+  static_cast<LuaComponent*>(component)->LuaUpdate(static_cast<float>(lua_tonumber(L, 1)));
+  return 0;
+}
+
+// The way through the host: LuaUpdate, for a component whose binding table holds no "Update" now.
+int CallUpdate(lua_State* L) {
+  auto* entry = static_cast<luahost::UpdateEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  LuaComponent* component = entry->component;
+  if (component == nullptr || !component->IsAlive()) return 0;
+  int n = lua::detail::Run(L, &UpdateThroughHost, component);
+  return n >= 0 ? n : lua::detail::Raise(L, n);
+}
+
+// Makes a registered update: a Lua function that calls "Update" with the table itself while its first
+// two upvalues hold them, without the host in between, and otherwise goes through the host. The values
+// sit in upvalues rather than a table, as the call reaches them with fewer steps through memory.
+constexpr const char* kEntryFactory = R"(
+  local update, table, throughHost = nil, nil, ...
+  return function(dt)
+    local u = update
+    if u then return u(table, dt) end
+    return throughHost(dt)
+  end
+)";
+const char kEntryFactoryKey = 0;
+constexpr int kEntryUpdateUpvalue = 1;
+constexpr int kEntryTableUpvalue = 2;
+
+// Makes a new registered update; answers its entry, which lives as long as the function.
+luahost::UpdateEntry* MakeUpdateEntry(lua_State* L, LuaComponent& component,
+                                      lua::Function<void(float)>& made) {
+  luahost::UpdateEntry* entry = nullptr;
+  int slot = LUA_NOREF;
+  lua::detail::ProtectedPush(L, [&component, &entry, &slot](lua_State* S) {
+    if (lua_rawgetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey) != LUA_TFUNCTION) {
+      lua_pop(S, 1);
+      if (luaL_loadbufferx(S, kEntryFactory, std::strlen(kEntryFactory), "=LuaComponent", "t") != LUA_OK) {
+        lua_error(S);
+      }
+      lua_pushvalue(S, -1);
+      lua_rawsetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey);
+    }
+    // Plain data: the userdata needs no finalizer.
+    entry = new (lua_newuserdatauv(S, sizeof(luahost::UpdateEntry), 0)) luahost::UpdateEntry{&component};
+    lua_pushcclosure(S, &CallUpdate, 1);
+    lua_call(S, 1, 1);
+    slot = luaL_ref(S, LUA_REGISTRYINDEX);  // taken here, under the protection
+    return 0;
+  });
+  made = lua::Function<void(float)>::FromRef(lua::Ref::Adopt(L, slot));
+  return entry;
+}
+
+// ---- Binding ---------------------------------------------------------------------------------------
+
+// The functions binding reads, for the slots from 2 on.
+constexpr const char* kFunctionNames[] = {"Awake",  "Start",     "OnEnable",   "OnDisable",
+                                          "Update", "OnDestroy", "OnUIDestroy"};
+constexpr int kSlotCount = 8;
+
+bool IsCallable(lua_State* L, int idx) {
+  if (lua_type(L, idx) == LUA_TFUNCTION) return true;
+  if (luaL_getmetafield(L, idx, "__call") == LUA_TNIL) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// A value waiting to be set in the table: an engine object (or nil), or a text (or nil).
+struct PendingField {
+  const std::string* name;
+  engine::Ref<engine::Object> object;
+  const std::optional<std::string>* text = nullptr;
+};
+
+// Sets the fields in order, in one protected call: through __newindex, as any Lua assignment.
+void SetFields(const lua::Table& table, const std::vector<PendingField>& fields) {
+  if (fields.empty()) return;
+  lua_State* L = table.State();
   lua::StackGuard guard(L);
-  created.Push(L);
-  struct PopAfterwards {
-    lua_State* L;
-    ~PopAfterwards() { lua_pop(L, 1); }
-  } pop{L};
-  return lua::Table(L, -1);
+  lua::detail::ProtectedPush(L, [&table, &fields](lua_State* S) {
+    table.Push(S);
+    for (const PendingField& field : fields) {
+      lua_pushlstring(S, field.name->data(), field.name->size());
+      if (field.text != nullptr) {
+        lua::Push(S, *field.text);
+      } else {
+        lua::Push(S, field.object.Get());
+      }
+      lua_settable(S, -3);
+    }
+    lua_pop(S, 1);
+    return 0;
+  });
 }
 
 }  // namespace
 
 LuaComponent::LuaComponent() = default;
 
-LuaComponent::~LuaComponent() = default;
+LuaComponent::~LuaComponent() {
+  // The registered update lives in Lua as long as something holds it; it must not reach this component.
+  if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
+  ClearBinding();
+}
 
 std::string LuaComponent::Describe() const {
   return fmt::format("{} (LuaComponent)", Name());
@@ -119,8 +157,8 @@ void LuaComponent::Init() {
   }
   // Set already: this component is being bound, and one it refers to refers back.
   if (m_table) return;
-  lua::Ref created = Manager("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type);
-  lua::Table table = AsTable(created);
+  lua::Table table =
+      lua::Table::FromRef(Manager("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type));
   if (!table) {
     throw std::runtime_error(fmt::format(
         "LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type, Describe()));
@@ -136,6 +174,8 @@ lua::Table LuaComponent::GetLuaTable() {
 void LuaComponent::SetLuaTable(lua::Table lt) {
   if (!lt) throw std::invalid_argument(fmt::format("LuaComponent.SetLuaTable: no table for {}", Describe()));
   GetSceneObject().GetWorld().Service<LuaComponentTeardown>();
+  // The registered update goes through the host until binding has finished.
+  ClearBinding();
   m_table = std::move(lt);
   PushValues();
   ReadFunctions();
@@ -144,72 +184,158 @@ void LuaComponent::SetLuaTable(lua::Table lt) {
 
 // References in list order, a flagged container's entries in place of the container, then the texts:
 // later entries overwrite earlier ones of the same name, and texts overwrite references. The lists are
-// read entry by entry, as binding another component runs Lua code that may change them.
+// copied first, as binding another component runs Lua code that may change them; fields are set in
+// batches, each set before another component is bound.
 void LuaComponent::PushValues() {
-  for (std::size_t i = 0; i < m_objectReference.size(); ++i) {
-    ObjectReference entry = m_objectReference[i];
+  const std::vector<ObjectReference> references = m_objectReference;
+  const std::vector<String> strings = m_strings;
+  std::vector<PendingField> pending;
+  auto push = [&](const ObjectReference& entry) {
+    if (auto* component = dynamic_cast<LuaComponent*>(entry.value.Get())) {
+      SetFields(m_table, pending);
+      pending.clear();
+      component->Init();
+      m_table.Set(entry.name, component->m_table);
+    } else {
+      pending.push_back({&entry.name, entry.value});
+    }
+  };
+  for (const ObjectReference& entry : references) {
     auto* container = dynamic_cast<ReferenceContainer*>(entry.value.Get());
     if (container == nullptr || !container->IsNeedSetValueToLua) {
-      PushEntry(entry);
+      push(entry);
       continue;
     }
     // One level deep: a container inside is pushed as the object it is.
-    engine::Ref<ReferenceContainer> kept(container);
-    for (std::size_t j = 0; kept && kept->m_objectReference && j < kept->m_objectReference->size(); ++j) {
-      ObjectReference inner = (*kept->m_objectReference)[j];
-      PushEntry(inner);
-    }
+    if (!container->m_objectReference) continue;
+    const std::vector<ObjectReference> inner = *container->m_objectReference;
+    for (const ObjectReference& entryInside : inner) push(entryInside);
+    SetFields(m_table, pending);
+    pending.clear();
   }
-  for (std::size_t i = 0; i < m_strings.size(); ++i) {
-    String text = m_strings[i];
-    m_table.Set(text.name, text.value);
-  }
+  for (const String& text : strings) pending.push_back({&text.name, nullptr, &text.value});
+  SetFields(m_table, pending);
 }
 
-void LuaComponent::PushEntry(const ObjectReference& entry) {
-  engine::Object* value = entry.value.Get();
-  if (auto* component = dynamic_cast<LuaComponent*>(value)) {
-    component->Init();
-    m_table.Set(entry.name, component->m_table);
-  } else {
-    m_table.Set(entry.name, value);
-  }
-}
-
+// Reads the functions through the table's metatable, as any field access, so class functions are found,
+// and "__meta"; a field that holds something else than a function is a lua::TypeError.
 void LuaComponent::ReadFunctions() {
-  // Through the table's metatable, as any field access: class functions are found.
-  m_onAwake = m_table.Get<Callback>("Awake");
-  m_onStart = m_table.Get<Callback>("Start");
-  m_onEnable = m_table.Get<Callback>("OnEnable");
-  m_onDisable = m_table.Get<Callback>("OnDisable");
-  m_onUpdate = m_table.Get<decltype(m_onUpdate)>("Update");
-  m_onDestroy = m_table.Get<Callback>("OnDestroy");
-  m_onUIDestroy = m_table.Get<Callback>("OnUIDestroy");
-  lua::Ref meta = m_table.Get<lua::Ref>("__meta");
   lua_State* L = m_table.State();
   lua::StackGuard guard(L);
-  meta.Push(L);
-  m_metaHash = lua_type(L, -1) == LUA_TTABLE ? lua::Table::IdentityAt(L, -1) : 0;
+  const bool fresh = m_binding.Data() != lua::detail::Data(L);
+  if (fresh) ClearBinding();  // of another environment
+  unsigned functions = 0;
+  std::int32_t meta = 0;
+  int slot = LUA_NOREF;
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    if (fresh) {
+      lua_createtable(S, kSlotCount, 0);
+    } else {
+      m_binding.Push(S);
+    }
+    const int binding = lua_gettop(S);
+    m_table.Push(S);
+    lua_pushvalue(S, -1);
+    lua_rawseti(S, binding, kTable);
+    for (int slot = kAwake; slot <= kOnUIDestroy; ++slot) {
+      const char* name = kFunctionNames[slot - kAwake];
+      lua_getfield(S, binding + 1, name);
+      if (!lua_isnil(S, -1)) {
+        if (!IsCallable(S, -1)) {
+          throw lua::TypeError(std::string("field '") + name + "': " + lua::Expected(S, -1, "function"));
+        }
+        functions |= 1u << slot;
+      }
+      lua_rawseti(S, binding, slot);
+    }
+    lua_getfield(S, binding + 1, "__meta");
+    meta = lua::Table::IdentityAt(S, -1);
+    lua_settop(S, binding);
+    slot = fresh ? luaL_ref(S, LUA_REGISTRYINDEX) : LUA_NOREF;  // taken here, under the protection
+    lua_settop(S, 0);
+    return 0;
+  });
+  if (fresh) m_binding = lua::Ref::Adopt(L, slot);
+  m_functions = functions;
+  m_metaHash = meta;
+  SyncUpdateEntry();
+}
+
+// The registered update calls "Update" itself while the component has one in the environment the
+// update runs in; otherwise, through LuaUpdate. Setting upvalues never allocates.
+void LuaComponent::SyncUpdateEntry() {
+  lua_State* L = update_entry_.State();
+  if (L == nullptr) return;
+  lua::StackGuard guard(L);
+  update_entry_.Push(L);
+  if (Has(kUpdate) && m_binding.Data() == lua::detail::Data(L)) {
+    m_binding.Push(L);
+    lua_rawgeti(L, -1, kUpdate);
+    lua_setupvalue(L, -3, kEntryUpdateUpvalue);
+    lua_rawgeti(L, -1, kTable);
+    lua_setupvalue(L, -3, kEntryTableUpvalue);
+    lua_pop(L, 1);
+  } else {
+    lua_pushnil(L);
+    lua_setupvalue(L, -2, kEntryUpdateUpvalue);
+    lua_pushnil(L);
+    lua_setupvalue(L, -2, kEntryTableUpvalue);
+  }
   lua_pop(L, 1);
 }
 
+void LuaComponent::CallFunction(Slot slot, const float* dt) {
+  lua_State* L = m_binding.LiveState("LuaComponent");
+  lua::StackGuard guard(L);
+  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
+  lua_pushcfunction(L, &lua::detail::MessageHandler);
+  m_binding.Push(L);
+  lua_rawgeti(L, -1, slot);
+  lua_rawgeti(L, -2, kTable);
+  lua_remove(L, -3);
+  int args = 1;
+  if (dt != nullptr) {
+    lua_pushnumber(L, *dt);
+    ++args;
+  }
+  lua::detail::CallWithHandler(L, args, 0, -(args + 2));
+  lua_pop(L, 1);
+}
+
+void LuaComponent::ClearBinding() {
+  m_functions = 0;
+  SyncUpdateEntry();
+  lua_State* L = m_binding.State();
+  if (L == nullptr) return;
+  lua::StackGuard guard(L);
+  m_binding.Push(L);
+  // Setting slots to nil never allocates.
+  for (int slot = kTable; slot <= kOnUIDestroy; ++slot) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, slot);
+  }
+  lua_pop(L, 1);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------------
+
 void LuaComponent::Awake() {
   Init();
-  if (m_onAwake) m_onAwake(m_table);
+  if (Has(kAwake)) CallFunction(kAwake);
 }
 
 void LuaComponent::Start() {
-  if (m_onStart) m_onStart(m_table);
+  if (Has(kStart)) CallFunction(kStart);
 }
 
 void LuaComponent::OnEnable() {
-  if (m_onEnable) m_onEnable(m_table);
-  if (m_onUpdate) Register();
+  if (Has(kOnEnable)) CallFunction(kOnEnable);
+  if (Has(kUpdate)) Register();
 }
 
 void LuaComponent::OnDisable() {
-  if (m_onDisable) m_onDisable(m_table);
-  if (m_onUpdate) Unregister();
+  if (Has(kOnDisable)) CallFunction(kOnDisable);
+  if (Has(kUpdate)) Unregister();
 }
 
 void LuaComponent::OnDestroy() {
@@ -221,11 +347,15 @@ void LuaComponent::OnDestroy() {
 
 void LuaComponent::Register() {
   LuaManager& manager = Manager("LuaComponent.OnEnable");
-  if (manager.LuaEnvironment() == nullptr)
+  if (manager.LuaEnvironment() == nullptr) {
     throw std::logic_error("LuaComponent.OnEnable: the LuaManager has no Lua environment");
+  }
   lua_State* L = manager.LuaEnvironment()->L();
+  // One per environment: it calls functions of the environment it runs in.
   if (!update_entry_ || lua::detail::Data(update_entry_.State()) != lua::detail::Data(L)) {
-    update_entry_ = MakeUpdateEntry(L, *this);
+    if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
+    entry_ = MakeUpdateEntry(L, *this, update_entry_);
+    SyncUpdateEntry();
   }
   manager.RegisterUpdate(update_entry_);
   registered_with_ = &manager;
@@ -236,29 +366,31 @@ void LuaComponent::Unregister() {
   registered_with_ = nullptr;
 }
 
-bool LuaComponent::CanUpdateIn(lua_State* L) const {
-  lua_State* main = m_onUpdate.State();
-  return m_bIsInitd && main != nullptr && m_table && lua::detail::Data(main) == lua::detail::Data(L) &&
-         m_table.GetRef().Data() == lua::detail::Data(L);
-}
-
-void LuaComponent::PushUpdate(lua_State* L) const {
-  m_onUpdate.Push(L);
-  m_table.Push(L);
-}
-
 void LuaComponent::LuaUpdate(float dt) {
   Init();
   if (!m_table) {
     engine::Log::Error("[Others]LuaTable is null " + m_type);
     return;
   }
-  if (m_onUpdate) m_onUpdate(m_table, dt);
+  if (Has(kUpdate)) CallFunction(kUpdate, &dt);
 }
 
 void LuaComponent::UIDestroy() {
-  Callback destroy = std::exchange(m_onUIDestroy, Callback());
-  if (destroy && m_table) destroy(m_table);
+  if (!Has(kOnUIDestroy) || !m_table) return;
+  // Taken from the binding before it runs, so that it runs at most once.
+  m_functions &= ~(1u << kOnUIDestroy);
+  lua_State* L = m_binding.LiveState("LuaComponent");
+  lua::StackGuard guard(L);
+  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
+  lua_pushcfunction(L, &lua::detail::MessageHandler);
+  m_binding.Push(L);
+  lua_rawgeti(L, -1, kOnUIDestroy);
+  lua_rawgeti(L, -2, kTable);
+  lua_pushnil(L);
+  lua_rawseti(L, -4, kOnUIDestroy);
+  lua_remove(L, -3);
+  lua::detail::CallWithHandler(L, 1, 0, -3);
+  lua_pop(L, 1);
 }
 
 void LuaComponent::LuaDispose() {
@@ -266,23 +398,19 @@ void LuaComponent::LuaDispose() {
   struct Drop {
     LuaComponent& component;
     ~Drop() {
+      component.ClearBinding();
       component.m_table = lua::Table();
-      component.m_onAwake = {};
-      component.m_onStart = {};
-      component.m_onEnable = {};
-      component.m_onDisable = {};
-      component.m_onUpdate = {};
-      component.m_onDestroy = {};
-      component.m_onUIDestroy = {};
     }
   } drop{*this};
-  if (m_onDestroy && m_table) m_onDestroy(m_table);
+  if (Has(kOnDestroy) && m_table) CallFunction(kOnDestroy);
 }
+
+// ---- Named values ------------------------------------------------------------------------------------
 
 void LuaComponent::Call(const std::string& funName) {
   if (!m_table) return;
   try {
-    auto function = m_table.Get<Callback>(funName);
+    auto function = m_table.Get<lua::Function<void(const lua::Table&)>>(funName);
     if (function) function(m_table);
   } catch (const lua::TypeError&) {
     engine::Log::Error("找不到该方法：" + m_type + ":" + funName + "()");

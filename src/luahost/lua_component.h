@@ -11,12 +11,21 @@
 #include "engine/object.h"
 #include "engine/type_name.h"
 #include "lua/function.h"
+#include "lua/ref.h"
 #include "lua/table.h"
 #include "lua/type_error.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/object_reference.h"
 
+class LuaComponent;
 class LuaManager;
+
+namespace luahost {
+// What a component's registered update reaches it by when it goes through the host.
+struct UpdateEntry {
+  LuaComponent* component = nullptr;
+};
+}  // namespace luahost
 
 // The instance table comes from "CreateLuaComponentByName" (or, added by LuaComponentHelper, from
 // "CreateLuaComponentByType"); binding fills it with the named references and texts set on the
@@ -103,11 +112,6 @@ class LuaComponent : public DisposableBehaviour {
   // "Board (LuaComponent)", as the engine prints a component.
   std::string Describe() const;
 
-  // The registered update's fast way: the table's "Update" can be called in the environment of `L`
-  // without the host in between. Pushes the function and the table.
-  bool CanUpdateIn(lua_State* L) const;
-  void PushUpdate(lua_State* L) const;
-
  protected:
   void Awake() override;
   void Start() override;
@@ -116,11 +120,26 @@ class LuaComponent : public DisposableBehaviour {
   void OnDestroy() override;
 
  private:
-  using Callback = lua::Function<void(const lua::Table&)>;
+  // Slots of the binding table: the instance table, then the functions read from it.
+  enum Slot : int {
+    kTable = 1,
+    kAwake,
+    kStart,
+    kOnEnable,
+    kOnDisable,
+    kUpdate,
+    kOnDestroy,
+    kOnUIDestroy,
+  };
 
   void PushValues();
-  void PushEntry(const ObjectReference& entry);
   void ReadFunctions();
+  bool Has(Slot slot) const { return (m_functions & (1u << slot)) != 0; }
+  // Calls the function in `slot` with the table (and dt); it must be there.
+  void CallFunction(Slot slot, const float* dt = nullptr);
+  // Drops the functions, so that a registered update goes through the host.
+  void ClearBinding();
+  void SyncUpdateEntry();
   void Register();
   void Unregister();
   std::string CastMessage(const std::string& key, const engine::Object& value,
@@ -128,10 +147,14 @@ class LuaComponent : public DisposableBehaviour {
 
   std::int32_t m_metaHash = 0;
   lua::Table m_table;
-  Callback m_onAwake, m_onStart, m_onEnable, m_onDisable, m_onDestroy, m_onUIDestroy;
-  lua::Function<void(const lua::Table&, float)> m_onUpdate;
+  // The table and the functions "Awake", "Start", "OnEnable", "OnDisable", "Update", "OnDestroy" and
+  // "OnUIDestroy" read from it at binding, in one Lua table (see Slot); m_functions has a bit for each
+  // function it holds.
+  lua::Ref m_binding;
+  unsigned m_functions = 0;
   bool m_bIsInitd = false;
   // The Lua function registered with the manager, and the manager, while registered.
   lua::Function<void(float)> update_entry_;
+  luahost::UpdateEntry* entry_ = nullptr;  // inside update_entry_
   engine::Ref<LuaManager> registered_with_;
 };

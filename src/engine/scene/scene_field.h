@@ -65,7 +65,13 @@ struct SceneField {
   static_assert(std::is_class_v<V>, "no scene file form for this type");
   static_assert(!std::is_base_of_v<Object, V>, "engine objects are referred to by engine::Ref<T> fields");
   static V Read(const SceneValue& value) {
-    const scene_detail::RecordInfo* info = scene_detail::FindRecord(value.Types(), typeid(V));
+    // Found once per set of types: comparing type names costs more than reading a small record.
+    static const SceneTypes* types = nullptr;
+    static const scene_detail::RecordInfo* info = nullptr;
+    if (types != &value.Types()) {
+      info = scene_detail::FindRecord(value.Types(), typeid(V));
+      types = &value.Types();
+    }
     if (info == nullptr) value.Fail("the host declares no record type " + TypeName<V>() + " for scene files");
     std::optional<V> out;
     info->Read(value, &out);
@@ -197,7 +203,11 @@ template <class U>
 struct SceneField<Ref<U>> {
   static Ref<U> Read(const SceneValue& value) {
     Object* object = value.Reference(ReferenceTarget{&AcceptsPointer<U>, &typeid(U)});
-    return Ref<U>(dynamic_cast<U*>(object));
+    if constexpr (std::is_same_v<U, Object>) {
+      return Ref<U>(object);
+    } else {
+      return Ref<U>(dynamic_cast<U*>(object));  // of that type: the check said so
+    }
   }
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/component.h"
@@ -23,7 +24,7 @@ struct scene_detail::SceneData {
   const SceneTypes* types = nullptr;
   Json document;
   std::vector<ObjectEntry> objects;
-  std::unordered_map<std::string, std::size_t> byId;
+  scene_detail::IdMap byId;
   std::vector<std::size_t> roots;     // in the file's order
   std::vector<std::size_t> creation;  // parents before children, siblings in the file's order
 };
@@ -59,16 +60,36 @@ std::string Reading::Where() const {
   return fmt::format("{}, {}", DescribeObject(object_), objects_[object_].components[component_].type->name);
 }
 
+// A throw per question costs more than the rest of reading a reference, and the questions are few.
+bool Reading::Accepts(const ReferenceTarget& target, void (*throwPointer)()) const {
+  for (const Answer& answer : answers_) {
+    if (answer.accepts == target.accepts && answer.throwPointer == throwPointer) return answer.accepted;
+  }
+  bool accepted = target.accepts(throwPointer);
+  answers_.push_back({target.accepts, throwPointer, accepted});
+  return accepted;
+}
+
 Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target) const {
   if (value.IsNull()) return nullptr;
   static const std::vector<std::string> kMembers{"ref", "component", "index"};
   if (!value.IsRecord()) value.Fail("a reference {\"ref\": \"<object id>\"} or null expected");
-  value.CheckMembers(kMembers);
-  if (!value.Has("ref")) value.Fail("a reference needs \"ref\": the id of an object of this file");
-  SceneValue ref = value.Member("ref");
-  std::string id = ref.Text();
+  std::optional<SceneValue> ref, component, at;
+  value.ForEachMember([&](std::string_view name, const SceneValue& member) {
+    if (name == "ref") {
+      ref.emplace(member);
+    } else if (name == "component") {
+      component.emplace(member);
+    } else if (name == "index") {
+      at.emplace(member);
+    } else {
+      value.CheckMembers(kMembers);  // fails for this member
+    }
+  });
+  if (!ref) value.Fail("a reference needs \"ref\": the id of an object of this file");
+  const std::string_view id = ref->TextView();
   auto found = byId_.find(id);
-  if (found == byId_.end()) ref.Fail(fmt::format("no object of this file has the id '{}'", id));
+  if (found == byId_.end()) ref->Fail(fmt::format("no object of this file has the id '{}'", id));
   const std::size_t object = found->second;
   const ObjectEntry& entry = objects_[object];
   const SceneTypes& types = types_;
@@ -79,10 +100,10 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
     return TypeName(*target.wanted);
   };
 
-  if (!value.Has("component")) {
-    if (value.Has("index")) value.Fail("\"index\" counts components of the type \"component\" names");
-    if (target.accepts(&ThrowPointer<SceneObject>)) return made_ ? made_->objects[object] : nullptr;
-    if (target.accepts(&ThrowPointer<Transform>)) {
+  if (!component) {
+    if (at) value.Fail("\"index\" counts components of the type \"component\" names");
+    if (Accepts(target, &ThrowPointer<SceneObject>)) return made_ ? made_->objects[object] : nullptr;
+    if (Accepts(target, &ThrowPointer<Transform>)) {
       return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
     }
     value.Fail(
@@ -90,19 +111,17 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
                     "\"{}\"}}",
                     wanted(), id, wanted()));
   }
-  SceneValue component = value.Member("component");
-  std::string typeName = component.Text();
+  const std::string_view typeName = component->TextView();
   std::int64_t index = 0;
-  if (value.Has("index")) {
-    SceneValue at = value.Member("index");
-    index = at.Integer();
-    if (index < 0) at.Fail("an index counts from 0");
+  if (at) {
+    index = at->Integer();
+    if (index < 0) at->Fail("an index counts from 0");
   }
   // The Transform is every object's first component.
   if (typeName == "Transform") {
     if (index != 0) value.Fail(fmt::format("{} has one Transform", DescribeObject(object)));
-    if (!target.accepts(&ThrowPointer<Transform>)) {
-      component.Fail(fmt::format("this field wants a {}, not a Transform", wanted()));
+    if (!Accepts(target, &ThrowPointer<Transform>)) {
+      component->Fail(fmt::format("this field wants a {}, not a Transform", wanted()));
     }
     return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
   }
@@ -110,12 +129,12 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
   for (std::size_t i = 0; i < entry.components.size(); ++i) {
     const ComponentEntry& candidate = entry.components[i];
     if (candidate.type->name != typeName || seen++ != index) continue;
-    if (!target.accepts(candidate.type->throwPointer)) {
-      component.Fail(fmt::format("this field wants a {}, not a {}", wanted(), typeName));
+    if (!Accepts(target, candidate.type->throwPointer)) {
+      component->Fail(fmt::format("this field wants a {}, not a {}", wanted(), typeName));
     }
     return made_ ? static_cast<Object*>(made_->components[object][i]) : nullptr;
   }
-  if (seen == 0) component.Fail(fmt::format("{} has no component {}", DescribeObject(object), typeName));
+  if (seen == 0) component->Fail(fmt::format("{} has no component {}", DescribeObject(object), typeName));
   value.Fail(fmt::format("{} has {} component{} {}, so none at index {}", DescribeObject(object), seen,
                          seen == 1 ? "" : "s", typeName, index));
 }
@@ -267,7 +286,8 @@ class Checker {
         if (earlier.type->isTransform) FailAt(object, at + "/type", "an object has one Transform");
       }
     }
-    ComponentEntry& component = entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt});
+    ComponentEntry& component =
+        entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}});
     if (auto enabled = json.find("enabled"); enabled != json.end()) {
       if (!info->isBehaviour) {
         FailAt(object, at + "/enabled",
@@ -280,8 +300,11 @@ class Checker {
     if (auto fields = json.find("fields"); fields != json.end()) {
       if (!fields->is_object())
         FailAt(object, at + "/fields", "an object of fields expected, got " + Kind(*fields));
+      component.declared.reserve(fields->size());
       for (auto it = fields->begin(); it != fields->end(); ++it) {
-        if (info->FindField(it.key()) == nullptr) {
+        const scene_detail::FieldInfo* declared = info->FindField(it.key());
+        component.declared.push_back(declared);
+        if (declared == nullptr) {
           std::vector<std::string> names = info->FieldNames();
           FailAt(object, at + "/fields/" + scene_detail::PointerToken(it.key()),
                  fmt::format("{} has no field '{}'; its fields are {}", typeName, it.key(),
@@ -360,9 +383,9 @@ void ReadFields(const scene_detail::SceneData& data, const scene_detail::Made* m
       const ComponentEntry& component = entry.components[c];
       if (component.fields == nullptr) continue;
       Component* target = made ? made->components[object][c] : nullptr;
-      for (auto it = component.fields->begin(); it != component.fields->end(); ++it) {
-        const scene_detail::FieldInfo* field = component.type->FindField(it.key());
-        field->read(target, reading.Field(*it, object, c, it.key()));
+      std::size_t i = 0;
+      for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
+        component.declared[i]->read(target, reading.Field(*it, object, c, it.key()));
       }
     }
   }

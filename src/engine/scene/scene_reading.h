@@ -21,10 +21,19 @@ namespace engine::scene_detail {
 
 using Json = nlohmann::ordered_json;
 
+// Ids are looked up by views into the file, without copies.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
+};
+using IdMap = std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>>;
+
 struct ComponentEntry {
   const ComponentTypeInfo* type;
   const Json* fields;  // null when the entry has none
   std::optional<bool> enabled;
+  // Each field's declaration, in the order of `fields`: found once, when the file is checked.
+  std::vector<const FieldInfo*> declared;
 };
 
 struct ObjectEntry {
@@ -46,7 +55,7 @@ struct Made {
 class Reading {
  public:
   Reading(const std::string& file, const SceneTypes& types, const std::vector<ObjectEntry>& objects,
-          const std::unordered_map<std::string, std::size_t>& byId, const Made* made)
+          const IdMap& byId, const Made* made)
       : file_(file), types_(types), objects_(objects), byId_(byId), made_(made) {}
 
   const std::string& File() const { return file_; }
@@ -69,13 +78,21 @@ class Reading {
   Object* Resolve(const SceneValue& value, const ReferenceTarget& target) const;
 
  private:
+  struct Answer {
+    bool (*accepts)(void (*)());
+    void (*throwPointer)();
+    bool accepted;
+  };
+  bool Accepts(const ReferenceTarget& target, void (*throwPointer)()) const;
+
   const std::string& file_;
   const SceneTypes& types_;
   const std::vector<ObjectEntry>& objects_;
-  const std::unordered_map<std::string, std::size_t>& byId_;
+  const IdMap& byId_;
   const Made* made_;  // null while the file is checked
   mutable std::size_t object_ = 0;
   mutable std::size_t component_ = 0;
+  mutable std::vector<Answer> answers_;
 };
 
 // "/" and "~" escaped as a JSON pointer's reference token needs them.

@@ -85,17 +85,24 @@ class RecordInfoOf final : public RecordInfo {
   };
   using RecordInfo::RecordInfo;
 
+  // The record's members in the file's order, each read once; a constructor's arguments first.
   void Read(const SceneValue& value, void* out) const override {
     auto& result = *static_cast<std::optional<R>*>(out);
-    value.CheckMembers(known_);
     if (construct_) {
+      value.CheckMembers(known_);
       result.emplace(construct_(value));
     } else if constexpr (std::is_default_constructible_v<R>) {
       result.emplace();
     }
-    for (const Member& member : members_) {
-      if (value.Has(member.name)) member.read(*result, value.Member(member.name));
-    }
+    value.ForEachMember([&](std::string_view name, const SceneValue& member) {
+      for (const Member& known : members_) {
+        if (known.name == name) {
+          known.read(*result, member);
+          return;
+        }
+      }
+      if (!construct_) value.CheckMembers(known_);  // fails for this member
+    });
   }
 
   void AddMember(std::string name, std::function<void(R&, const SceneValue&)> read) {

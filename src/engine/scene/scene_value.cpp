@@ -57,7 +57,12 @@ double SceneValue::Number() const {
 
 std::string SceneValue::Text() const {
   if (!json_->is_string()) Expected("a string");
-  return json_->get<std::string>();
+  return json_->get_ref<const std::string&>();
+}
+
+std::string_view SceneValue::TextView() const {
+  if (!json_->is_string()) Expected("a string");
+  return json_->get_ref<const std::string&>();
 }
 
 std::size_t SceneValue::Size() const {
@@ -90,6 +95,16 @@ SceneValue SceneValue::Member(std::string_view member) const {
   if (found == json_->end()) return SceneValue(kNull, *reading_, this, member, 0);
   // The key as the file holds it outlives this value; the caller's text may not.
   return SceneValue(*found, *reading_, this, found.key(), 0);
+}
+
+std::size_t SceneValue::MemberCount() const {
+  if (!json_->is_object()) Expected("an object");
+  return json_->size();
+}
+
+SceneValue SceneValue::MemberAt(std::size_t i) const {
+  const auto& member = *(json_->get_ptr<const Json::object_t*>()->begin() + static_cast<std::ptrdiff_t>(i));
+  return SceneValue(member.second, *reading_, this, member.first, 0);
 }
 
 void SceneValue::CheckMembers(const std::vector<std::string>& known) const {

@@ -53,6 +53,8 @@ class SceneValue {
   std::int64_t Integer() const;
   double Number() const;
   std::string Text() const;
+  // The same as a view into the parsed file, valid as long as the file.
+  std::string_view TextView() const;
 
   // A list: its length and its elements; each throws when the value is not a list.
   std::size_t Size() const;
@@ -63,6 +65,14 @@ class SceneValue {
   std::vector<std::string_view> MemberNames() const;
   bool Has(std::string_view member) const;
   SceneValue Member(std::string_view member) const;
+  // Calls visit(name, value) for each member in the file's order.
+  template <class F>
+  void ForEachMember(F&& visit) const {
+    for (std::size_t i = 0, count = MemberCount(); i < count; ++i) {
+      SceneValue member = MemberAt(i);
+      visit(member.key_, member);
+    }
+  }
   // Throws for the first member that is not one of `known`.
   void CheckMembers(const std::vector<std::string>& known) const;
 
@@ -87,6 +97,8 @@ class SceneValue {
              const SceneValue* parent, std::string_view key, std::size_t index)
       : json_(&json), reading_(&reading), parent_(parent), key_(key), index_(index) {}
 
+  std::size_t MemberCount() const;
+  SceneValue MemberAt(std::size_t i) const;
   // "a number" and the like, for "... expected, got ..." messages.
   std::string KindName() const;
   [[noreturn]] void Expected(std::string_view expected) const;
