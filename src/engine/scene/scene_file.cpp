@@ -414,6 +414,11 @@ SceneFile SceneFile::Parse(std::string_view text, std::string fileName, const Sc
     std::string detail = e.what();
     if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
     throw SceneError(data->file, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not JSON: " + detail);
+  } catch (const Json::exception& e) {
+    // A number beyond what a double holds, and the like: JSON in form, but nothing a field can take.
+    std::string detail = e.what();
+    if (std::size_t at = detail.find("] "); at != std::string::npos) detail = detail.substr(at + 2);
+    throw SceneError(data->file, "", "not readable as JSON: " + detail);
   }
   Checker(*data).Run();
   ReadFields(*data, nullptr);

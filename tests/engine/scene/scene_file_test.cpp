@@ -289,6 +289,8 @@ TEST_F(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
       {"not JSON",
        "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
        {"test.scene.json: line 2, column 16: not JSON"}},
+      {"a number beyond a double", R"({"objects": [{"name": "A", "layer": 1e999}]})",
+       {"test.scene.json: not readable as JSON: number overflow parsing '1e999'"}},
       {"not an object", "[]", {"a scene file is an object"}},
       {"unknown top member", R"({"objects": [], "objcts": 1})", {"/objcts", "unknown member 'objcts'"}},
       {"no name", R"({"objects": [{"id": "x"}]})", {"/objects/0/name", "needs a \"name\""}},
