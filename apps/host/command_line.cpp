@@ -1,6 +1,7 @@
 #include "host/command_line.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "config/build_settings.h"
 #include "host/commands.h"
@@ -33,7 +34,19 @@ OptionTable RunFlags(RunOptions& options) {
       .Value("--platform", "NAME",
              "the platform services: desktop (the default), or android, the Android\n"
              "platform's over the desktop's Java machine",
-             PlatformInto(options.platform));
+             PlatformInto(options.platform))
+      .Value("--tap", "NAME",
+             "tap the UI element of that name or path (the demo's board cells are\n"
+             "\"x y\"), as a finger would; one tap every half second, in the order given;\n"
+             "repeatable",
+             [&options](const std::string& name) {
+               if (name.empty()) throw std::invalid_argument("an element's name");
+               options.taps.push_back(name);
+             })
+      .Switch("--play",
+              "tap the UI elements typed in the terminal, one name a line (the demo's cells\n"
+              "as \"3 4\"); q or the end of the input ends the run",
+              options.play);
   return table;
 }
 
@@ -107,6 +120,8 @@ int Run(std::span<const std::string> args) {
     options.gameDir = parsed.positionals[0];
   }
   ChoosePlatform(options.platform);
+  options.commandLine.assign({"zerun-host", "run"});
+  options.commandLine.insert(options.commandLine.end(), args.begin(), args.end());
   return RunGame(options);
 }
 

@@ -20,7 +20,10 @@ struct RunOptions {
   std::string data;        // empty: a folder beside the assets, or a temporary one for gameDir
   long frames = -1;        // negative: until the game quits
   bool keepGoing = false;  // a Lua error of a frame is logged and the game plays on
-  std::string platform = "desktop";  // whose platform services: "desktop" or "android"
+  std::string platform = "desktop";      // whose platform services: "desktop" or "android"
+  std::vector<std::string> taps;         // UI elements to tap, by name, one after another
+  bool play = false;                     // tap the UI elements typed in the terminal
+  std::vector<std::string> commandLine;  // as the game's Application.GetCommandLineArgs gives it
 };
 
 // Boots like a phone: the boot scene, LuaManager.Initialize, frames with the clock until the game quits.

@@ -4,4 +4,4 @@
 namespace host {
 void RegisterAllLuaExports();
 void RegisterAllSceneTypes();
-}
+}  // namespace host

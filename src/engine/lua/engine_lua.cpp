@@ -28,7 +28,8 @@ void RegisterEngineLua(lua::Exports& exports) {
       .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform)
       // Whether the process's standard output is a terminal, for Lua that colours what it prints; the
       // Lua runtime itself cannot tell. Never on a phone, whose standard output goes nowhere.
-      .Static("IsOutputTerminal", [] { return isatty(STDOUT_FILENO) == 1; });
+      .Static("IsOutputTerminal", [] { return isatty(STDOUT_FILENO) == 1; })
+      .Static("GetCommandLineArgs", [] { return Application::CommandLineArgs(); });
 
   exports.StaticClass("Time")
       .StaticProperty("deltaTime", &Time::DeltaTime)
