@@ -284,7 +284,7 @@ void LuaComponent::SyncUpdateEntry() {
   lua_pop(L, 1);
 }
 
-void LuaComponent::CallFunction(Slot slot, const float* dt) {
+void LuaComponent::CallFunction(Slot slot, const float* dt, bool take) {
   lua_State* L = m_binding.LiveState("LuaComponent");
   lua::StackGuard guard(L);
   if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
@@ -292,6 +292,11 @@ void LuaComponent::CallFunction(Slot slot, const float* dt) {
   m_binding.Push(L);
   lua_rawgeti(L, -1, slot);
   lua_rawgeti(L, -2, kTable);
+  if (take) {
+    lua_pushnil(L);
+    lua_rawseti(L, -4, slot);
+    m_functions &= ~(1u << slot);
+  }
   lua_remove(L, -3);
   int args = 1;
   if (dt != nullptr) {
@@ -376,21 +381,8 @@ void LuaComponent::LuaUpdate(float dt) {
 }
 
 void LuaComponent::UIDestroy() {
-  if (!Has(kOnUIDestroy) || !m_table) return;
-  // Taken from the binding before it runs, so that it runs at most once.
-  m_functions &= ~(1u << kOnUIDestroy);
-  lua_State* L = m_binding.LiveState("LuaComponent");
-  lua::StackGuard guard(L);
-  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
-  lua_pushcfunction(L, &lua::detail::MessageHandler);
-  m_binding.Push(L);
-  lua_rawgeti(L, -1, kOnUIDestroy);
-  lua_rawgeti(L, -2, kTable);
-  lua_pushnil(L);
-  lua_rawseti(L, -4, kOnUIDestroy);
-  lua_remove(L, -3);
-  lua::detail::CallWithHandler(L, 1, 0, -3);
-  lua_pop(L, 1);
+  // Taken from the binding as it is called, so that it runs at most once.
+  if (Has(kOnUIDestroy) && m_table) CallFunction(kOnUIDestroy, nullptr, /*take=*/true);
 }
 
 void LuaComponent::LuaDispose() {

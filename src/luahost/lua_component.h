@@ -135,8 +135,8 @@ class LuaComponent : public DisposableBehaviour {
   void PushValues();
   void ReadFunctions();
   bool Has(Slot slot) const { return (m_functions & (1u << slot)) != 0; }
-  // Calls the function in `slot` with the table (and dt); it must be there.
-  void CallFunction(Slot slot, const float* dt = nullptr);
+  // Calls the function in `slot` with the table (and dt); it must be there. `take` clears the slot first.
+  void CallFunction(Slot slot, const float* dt = nullptr, bool take = false);
   // Drops the functions, so that a registered update goes through the host.
   void ClearBinding();
   void SyncUpdateEntry();

@@ -50,6 +50,8 @@ class RecordInfo {
 
 // The record type declared for `type`, or null.
 const RecordInfo* FindRecord(const SceneTypes& types, std::type_index type);
+// A number of its own for each set of types, never reused.
+std::uint64_t SerialOf(const SceneTypes& types);
 
 std::int64_t CheckIntegerRange(const SceneValue& value, std::int64_t min, std::uint64_t max,
                                std::string_view typeName);
@@ -65,12 +67,13 @@ struct SceneField {
   static_assert(std::is_class_v<V>, "no scene file form for this type");
   static_assert(!std::is_base_of_v<Object, V>, "engine objects are referred to by engine::Ref<T> fields");
   static V Read(const SceneValue& value) {
-    // Found once per set of types: comparing type names costs more than reading a small record.
-    static const SceneTypes* types = nullptr;
+    // Found once per set of types, told apart by serial number rather than address, which a later set
+    // may reuse: comparing type names costs more than reading a small record.
+    static std::uint64_t types = 0;
     static const scene_detail::RecordInfo* info = nullptr;
-    if (types != &value.Types()) {
+    if (types != scene_detail::SerialOf(value.Types())) {
       info = scene_detail::FindRecord(value.Types(), typeid(V));
-      types = &value.Types();
+      types = scene_detail::SerialOf(value.Types());
     }
     if (info == nullptr) value.Fail("the host declares no record type " + TypeName<V>() + " for scene files");
     std::optional<V> out;

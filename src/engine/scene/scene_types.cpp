@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <charconv>
 #include <stdexcept>
 
@@ -30,6 +31,10 @@ std::vector<std::string> ComponentTypeInfo::FieldNames() const {
 
 const RecordInfo* FindRecord(const SceneTypes& types, std::type_index type) {
   return types.FindRecord(type);
+}
+
+std::uint64_t SerialOf(const SceneTypes& types) {
+  return types.Serial();
 }
 
 std::int64_t CheckIntegerRange(const SceneValue& value, std::int64_t min, std::uint64_t max,
@@ -101,7 +106,11 @@ std::int64_t ParseIntegerKey(const SceneValue& value, std::string_view key) {
 
 }  // namespace scene_detail
 
-SceneTypes::SceneTypes() {
+namespace {
+std::atomic<std::uint64_t> next_serial{1};
+}  // namespace
+
+SceneTypes::SceneTypes() : serial_(next_serial++) {
   scene_detail::ComponentTypeInfo& transform = AddComponent("Transform", typeid(Transform));
   transform.isTransform = true;
   transform.throwPointer = &scene_detail::ThrowPointer<Transform>;

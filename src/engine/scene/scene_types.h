@@ -268,6 +268,8 @@ class SceneTypes {
   const scene_detail::ComponentTypeInfo* FindComponent(std::type_index type) const;
   const scene_detail::RecordInfo* FindRecord(std::type_index type) const;
   std::vector<std::string> ComponentNames() const;
+  // A number of its own, never reused: what caches of declarations are keyed by.
+  std::uint64_t Serial() const { return serial_; }
 
   // Adds a new component of the named type, as AddComponent from Lua does. Throws std::invalid_argument
   // for a name that is not declared, an abstract type and the Transform.
@@ -287,6 +289,7 @@ class SceneTypes {
   std::vector<std::unique_ptr<scene_detail::ComponentTypeInfo>> components_;
   std::unordered_map<std::string_view, const scene_detail::ComponentTypeInfo*> byName_;
   std::vector<Record> records_;
+  std::uint64_t serial_;
 };
 
 }  // namespace engine
