@@ -12,17 +12,21 @@ namespace Plexa {
 
 namespace {
 
-std::unique_ptr<PlatformInterface>& Shared() {
-  static std::unique_ptr<PlatformInterface> instance;
+std::shared_ptr<PlatformInterface>& Shared() {
+  static std::shared_ptr<PlatformInterface> instance;
   return instance;
 }
 
 }  // namespace
 
 PlatformInterface& PlatformInterface::Instance() {
-  std::unique_ptr<PlatformInterface>& instance = Shared();
+  return *SharedInstance();
+}
+
+std::shared_ptr<PlatformInterface> PlatformInterface::SharedInstance() {
+  std::shared_ptr<PlatformInterface>& instance = Shared();
   if (!instance) instance = createInstance();
-  return *instance;
+  return instance;
 }
 
 std::unique_ptr<PlatformInterface> PlatformInterface::createInstance() {
@@ -34,9 +38,9 @@ std::unique_ptr<PlatformInterface> PlatformInterface::createInstance() {
 #endif
 }
 
-std::unique_ptr<PlatformInterface> PlatformInterface::SetInstance(
-    std::unique_ptr<PlatformInterface> instance) {
-  std::unique_ptr<PlatformInterface> previous = std::move(Shared());
+std::shared_ptr<PlatformInterface> PlatformInterface::SetInstance(
+    std::shared_ptr<PlatformInterface> instance) {
+  std::shared_ptr<PlatformInterface> previous = std::move(Shared());
   Shared() = std::move(instance);
   return previous;
 }

@@ -18,11 +18,14 @@ class PlatformInterface {
 
   // The shared instance: made by createInstance() on first use, unless one was installed.
   static PlatformInterface& Instance();
+  // The same, shared with the holder (the Lua side holds it so), so that installing another one
+  // never leaves a holder with nothing.
+  static std::shared_ptr<PlatformInterface> SharedInstance();
   // The subclass of the platform this was built for: PlatformInterfaceDesktop off Android.
   static std::unique_ptr<PlatformInterface> createInstance();
   // Installs `instance` as the shared one (null: createInstance() again on next use) and hands back
   // the one it replaces, so a test can put it back.
-  static std::unique_ptr<PlatformInterface> SetInstance(std::unique_ptr<PlatformInterface> instance);
+  static std::shared_ptr<PlatformInterface> SetInstance(std::shared_ptr<PlatformInterface> instance);
 
   virtual std::string IMEI();
   virtual std::string AndroidID();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/engine_font.h"
+#include "engine/ui/font.h"
 #include "platform/platform_interface.h"
 
 namespace {
@@ -145,7 +145,7 @@ class GameTextLive : public ::testing::Test {
   }
 
   Device* device;
-  std::unique_ptr<Plexa::PlatformInterface> previous;
+  std::shared_ptr<Plexa::PlatformInterface> previous;
 };
 
 TEST_F(GameTextLive, TheDeviceLanguageDecidesOnThisBuildAndEveryCallAsksAgain) {
