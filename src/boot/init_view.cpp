@@ -68,9 +68,11 @@ std::string InitView::DefaultChannelId() {
 }
 
 InitView* InitView::Instance() {
-  if (InitView* held = _instance.Get()) return held;
   engine::World* world = engine::World::CurrentOrNull();
   if (world == nullptr) return nullptr;
+  // Kept for its world: another world (a test's second start) looks up its own.
+  InitView* held = _instance.Get();
+  if (held != nullptr && &held->GetSceneObject().GetWorld() == world) return held;
   engine::SceneObject* object = world->Find(kSceneObjectName);
   InitView* found = object == nullptr ? nullptr : object->GetComponent<InitView>();
   _instance = found;

@@ -64,7 +64,8 @@ class InitView : public engine::Behaviour {
   // the build's is for tests. Throws std::invalid_argument naming a reference that is missing.
   explicit InitView(References references, std::string channelId = DefaultChannelId());
 
-  // The InitView of the scene object "Canvas", looked up on first use and kept; null when there is none.
+  // The InitView of the scene object "Canvas" of the current world, looked up on first use and kept; null
+  // when there is none.
   static InitView* Instance();
 
   // Opens the retry window; its button runs `action`, once per press however often this was called.

@@ -90,9 +90,11 @@ CodeUpdater::CodeUpdater(CdnAddresses addresses, std::string channelId)
       channelId_(channelId.empty() ? GameCoreConfig::ChannelId() : std::move(channelId)) {}
 
 CodeUpdater* CodeUpdater::Instance() {
-  if (CodeUpdater* held = _instance.Get()) return held;
   engine::World* world = engine::World::CurrentOrNull();
   if (world == nullptr) return nullptr;
+  // Kept for its world: another world (a test's second start) looks up its own.
+  CodeUpdater* held = _instance.Get();
+  if (held != nullptr && &held->GetSceneObject().GetWorld() == world) return held;
   engine::SceneObject* object = world->Find(kSceneObjectName);
   CodeUpdater* found = object == nullptr ? nullptr : object->GetComponent<CodeUpdater>();
   _instance = found;

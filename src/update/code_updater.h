@@ -63,7 +63,8 @@ class CodeUpdater : public BootDownload {
   // for tests.
   explicit CodeUpdater(CdnAddresses addresses = CdnAddresses::Edition(), std::string channelId = {});
 
-  // The CodeUpdater of the scene object "Lua Manager", looked up on first use and kept; null when there
+  // The CodeUpdater of the scene object "Lua Manager" of the current world, looked up on first use and
+  // kept; null when there
   // is none, as after the hand-over.
   static CodeUpdater* Instance();
 

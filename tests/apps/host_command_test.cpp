@@ -10,8 +10,10 @@ namespace {
 
 using Outcome = test_support::ProcessOutcome;
 
-Outcome RunHost(const std::string& args) {
-  return test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + args);
+// `environment`: assignments put before the command ("LC_ALL=C").
+Outcome RunHost(const std::string& args, const std::string& environment = {}) {
+  return test_support::RunProcess((environment.empty() ? "" : "env " + environment + " ") +
+                                  std::string(ZERUN_HOST_BINARY) + " " + args);
 }
 
 class HostScript : public ::testing::Test {
@@ -52,6 +54,26 @@ TEST_F(HostScript, BuildConfigurationAndLuaHostAreExported) {
   )"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "ok\n");
+}
+
+TEST_F(HostScript, BootTextsAndDeviceFactsAreExported) {
+  Outcome run = RunHost("script " + Script(R"(
+    local text, device = Host.GameText, Host.Plexa.PlatformInterface.Instance
+    assert(text.LuaLocale == nil)
+    text.LuaLocale = "ja_jp"
+    assert(text.GetLocale() == "ja_jp" and text.GetText("ErrorTitle") == "エラー" and not text.IsCN())
+    text.LuaLocale = "zh_tw"
+    assert(text.IsCN() and text.GetText("RetryButton") == "重試")
+    text.LuaLocale = nil
+    assert(text.GetFont() ~= nil and text.GetFont() == text.GetFont() and text.GetFont().name == "DefaultFont.ttf")
+    assert(device:Name() == "Pexmoro" and device:IMEI() == "" and device:isJailbroken() == 0)
+    assert(#device:GenerateUUID() == 36 and device:GenerateUUID() ~= device:GenerateUUID())
+    assert(#device:AndroidID() == 32)
+    print(device:Language(), device:Country())
+  )"),
+                        "LC_ALL=ru_RU.UTF-8");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ru\tRU\n");
 }
 
 TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
