@@ -1,8 +1,12 @@
 // zerun-host script: a Lua file in a host environment, waited on like a Node.js script.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/platform/application.h"
@@ -40,6 +44,27 @@ void SetArgs(lua_State* L, const std::string& file, const std::vector<std::strin
   lua_setglobal(L, "arg");
 }
 
+// require finds the script's neighbours too, as the stand-alone interpreter's default path does for a
+// script run from its own folder: <folder>/<module with dots as slashes>.lua, then .../init.lua. Text
+// only, as for every host loader; the chunk is named by its file.
+luahost::LuaEnvironment::Loader ScriptFolderLoader(const std::string& file) {
+  return [folder = std::filesystem::absolute(file).parent_path()](
+             std::string& name) -> std::optional<engine::Bytes> {
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '.', '/');
+    for (const std::filesystem::path& candidate :
+         {folder / (relative + ".lua"), folder / relative / "init.lua"}) {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(candidate, error)) continue;
+      std::ifstream in(candidate, std::ios::binary);
+      if (!in) continue;
+      name = candidate.string();
+      return engine::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return std::nullopt;
+  };
+}
+
 }  // namespace
 
 int RunScript(const std::string& file, const std::vector<std::string>& args) {
@@ -61,6 +86,7 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
   engine::World world;
   BuildBootScene(world);
   luahost::LuaEnvironment env;
+  env.AddLoader(ScriptFolderLoader(file));
   lua_State* L = env.L();
   SetArgs(L, file, args);
 

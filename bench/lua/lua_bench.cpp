@@ -1,11 +1,18 @@
-// Calling 1,000 Lua update functions from the host against a Lua loop calling them, with the ratios.
+// Calling 1,000 Lua update functions from the host against a Lua loop calling them, and pushing engine
+// objects through their one Lua value against a new userdata per push, with the ratios.
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <vector>
 
+#include "engine/object.h"
 #include "lua/binding.h"
+#include "lua/state.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -118,6 +125,119 @@ void BM_UpdatePassLuaFunction1000(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePassLuaFunction1000);
 
+// ---- Pushing engine objects ----------------------------------------------------------------------
+
+class Crate : public engine::Object {
+ public:
+  using engine::Object::Object;
+};
+
+class PushFixture {
+ public:
+  PushFixture() {
+    lua::Exports exports;
+    exports.Class<Crate>("Crate").Property("name", [](const Crate& crate) { return crate.Name(); });
+    lua::InstallHost(state_, exports);
+  }
+  lua_State* L() const { return state_.Get(); }
+
+ private:
+  lua::State state_;
+};
+
+// Every push as it was before objects had one Lua value each: a new userdata with the metatable of the
+// object's exported class.
+void PushNewUserdata(lua_State* L, engine::Object* object) {
+  const void* key = lua::detail::KeyOf<Crate>();
+  if (lua::detail::StateData* data = lua::detail::Data(L)) {
+    auto found = data->keysByType.find(std::type_index(typeid(*object)));
+    if (found != data->keysByType.end()) key = found->second;
+  }
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
+  lua::detail::PushMetatable(L, key, typeid(Crate));
+  void* memory = lua_newuserdatauv(L, sizeof(lua::detail::EngineBox), 0);
+  new (memory) lua::detail::EngineBox(object);
+  lua::detail::AttachMetatable(L);
+}
+
+void PushThroughTheCache(lua_State* L, engine::Object* object) {
+  lua::Convert<Crate*>::Push(L, static_cast<Crate*>(object));
+}
+
+// One object pushed again and again, as a frame function hands the same scene objects to Lua.
+template <void (*PushObject)(lua_State*, engine::Object*)>
+void PushSameObject(benchmark::State& state) {
+  PushFixture fixture;
+  Crate crate("crate");
+  lua_State* L = fixture.L();
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      PushObject(L, &crate);
+      lua_pop(L, 1);
+    }
+  }
+}
+void BM_PushSameObjectAsBefore1000(benchmark::State& state) {
+  PushSameObject<&PushNewUserdata>(state);
+}
+BENCHMARK(BM_PushSameObjectAsBefore1000);
+void BM_PushSameObject1000(benchmark::State& state) {
+  PushSameObject<&PushThroughTheCache>(state);
+}
+BENCHMARK(BM_PushSameObject1000);
+
+// Objects Lua has not seen yet, each pushed once; making and destroying them is not timed.
+template <void (*PushObject)(lua_State*, engine::Object*)>
+void PushFreshObjects(benchmark::State& state) {
+  PushFixture fixture;
+  lua_State* L = fixture.L();
+  std::vector<std::unique_ptr<Crate>> crates;
+  for (auto _ : state) {
+    state.PauseTiming();
+    crates.clear();
+    for (int i = 0; i < 1000; ++i) crates.push_back(std::make_unique<Crate>("crate"));
+    state.ResumeTiming();
+    for (const auto& crate : crates) {
+      PushObject(L, crate.get());
+      lua_pop(L, 1);
+    }
+  }
+}
+void BM_PushFreshObjectsAsBefore1000(benchmark::State& state) {
+  PushFreshObjects<&PushNewUserdata>(state);
+}
+BENCHMARK(BM_PushFreshObjectsAsBefore1000);
+void BM_PushFreshObjects1000(benchmark::State& state) {
+  PushFreshObjects<&PushThroughTheCache>(state);
+}
+BENCHMARK(BM_PushFreshObjects1000);
+
+// ---- Bound calls ---------------------------------------------------------------------------------
+
+// A Lua loop calling a host function 1,000 times. Results that hold memory are pushed in a protected
+// call of their own (a lack of memory must unwind the C++ frames); numbers are pushed directly.
+void BoundCalls(benchmark::State& state, const char* call) {
+  lua::State L;
+  lua::Exports exports;
+  exports.StaticClass("Calls")
+      .Static("Number", [](int value) { return value + 1; })
+      .Static("Text", [](int value) { return std::string(value % 2 == 0 ? "even" : "odd"); });
+  lua::InstallHost(L, exports);
+  lua::DoString(L, std::string("local f = ") + call + " function run() for i = 1, 1000 do f(i) end end");
+  lua_getglobal(L, "run");
+  lua::Function<void()> run = lua::Convert<lua::Function<void()>>::Check(L, -1);
+  lua_pop(L, 1);
+  for (auto _ : state) run();
+}
+void BM_BoundCallsAnsweringNumbers1000(benchmark::State& state) {
+  BoundCalls(state, "Host.Calls.Number");
+}
+BENCHMARK(BM_BoundCallsAnsweringNumbers1000);
+void BM_BoundCallsAnsweringText1000(benchmark::State& state) {
+  BoundCalls(state, "Host.Calls.Text");
+}
+BENCHMARK(BM_BoundCallsAnsweringText1000);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,5 +251,11 @@ int main(int argc, char** argv) {
         "target <= 1.3"},
        // Copying a std::function that holds a lua::Function allocates: it is not trivially copyable.
        {"update pass over a copied std::function list / Lua loop", "BM_UpdatePassStdFunction1000", baseline,
-        "for information"}});
+        "for information"},
+       {"pushing one object again, one Lua value per object / a new userdata per push",
+        "BM_PushSameObject1000", "BM_PushSameObjectAsBefore1000", "target <= 1.2"},
+       {"pushing fresh objects, one Lua value per object / a new userdata per push",
+        "BM_PushFreshObjects1000", "BM_PushFreshObjectsAsBefore1000", "target <= 1.2"},
+       {"bound calls answering text / answering numbers", "BM_BoundCallsAnsweringText1000",
+        "BM_BoundCallsAnsweringNumbers1000", "for information"}});
 }

@@ -22,16 +22,8 @@ void RegisterBoardLua(lua::Exports& exports) {
       .Field("XList", &CSMatchPatternInfo::XList)
       .Field("YList", &CSMatchPatternInfo::YList);
   exports.StaticClass("CSElementPatternHelper")
-      .Static("FindAllPatternsOnBoardCS",
-              [](std::int32_t horizontalTiles, std::int32_t verticalTiles,
-                 const std::vector<std::int32_t>& elements) {
-                return CSElementPatternHelper::FindAllPatternsOnBoardCS(horizontalTiles, verticalTiles,
-                                                                        elements);
-              })
-      .Static("EstimateBoardValueCS", [](std::int32_t horizontalTiles, std::int32_t verticalTiles,
-                                         const std::vector<std::int32_t>& elements) {
-        return CSElementPatternHelper::EstimateBoardValueCS(horizontalTiles, verticalTiles, elements);
-      });
+      .Static("FindAllPatternsOnBoardCS", &CSElementPatternHelper::FindAllPatternsOnBoardCS)
+      .Static("EstimateBoardValueCS", &CSElementPatternHelper::EstimateBoardValueCS);
 
   exports.StaticClass("BadgeState")
       .StaticProperty("Idle", [] { return BadgeState::Idle; })

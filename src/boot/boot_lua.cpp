@@ -98,14 +98,13 @@ void RegisterBootLua(lua::Exports& exports) {
   config.StaticProperty("IsTestEnvironment", &GameCoreConfig::IsTestEnvironment)
       .StaticProperty("IsAdEnabled", &GameCoreConfig::IsAdEnabled)
       .StaticProperty("TestOpenId", &GameCoreConfig::TestOpenId)
-      .StaticProperty("GetEnvironmentName", [] { return GameCoreConfig::GetEnvironmentName(); })
+      .StaticProperty("GetEnvironmentName", &GameCoreConfig::GetEnvironmentName)
       .StaticProperty("IsIgnoreCdnCode", &GameCoreConfig::IsIgnoreCdnCode)
-      .StaticProperty("GetCoreConfigClientVersion",
-                      [] { return GameCoreConfig::GetCoreConfigClientVersion(); })
+      .StaticProperty("GetCoreConfigClientVersion", &GameCoreConfig::GetCoreConfigClientVersion)
       .StaticProperty("IsDebugMode", &GameCoreConfig::IsDebugMode)
       .StaticProperty("IsEnableReporter", &GameCoreConfig::IsEnableReporter)
       .StaticProperty("IsOfflineMode", &GameCoreConfig::IsOfflineMode)
-      .StaticProperty("GetAppId", [] { return GameCoreConfig::GetAppId(); })
+      .StaticProperty("GetAppId", &GameCoreConfig::GetAppId)
       .StaticProperty("IsChatEnabled", &GameCoreConfig::IsChatEnabled)
-      .StaticProperty("ChannelId", [] { return GameCoreConfig::ChannelId(); });
+      .StaticProperty("ChannelId", &GameCoreConfig::ChannelId);
 }

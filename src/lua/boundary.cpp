@@ -1,9 +1,12 @@
 #include "lua/boundary.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 
 #include "lua/error.h"
+#include "lua/protected_call.h"
+#include "lua/state.h"
 #include "lua/type_error.h"
 
 namespace lua::detail {
@@ -20,16 +23,22 @@ constexpr int kRaiseWhere = -2;    // the message, after the position of the cal
 constexpr int kArgErrorBase = -3;  // code for a bad argument n: kArgErrorBase - n
 
 struct Outgoing {
-  explicit Outgoing(std::string_view text, std::string_view trace = {}, bool isNested = false)
-      : message(text), traceback(trace), nested(isNested) {}
+  explicit Outgoing(std::string_view text, std::string_view trace = {}, bool isNested = false,
+                    const Ref* raised = nullptr)
+      : message(text), traceback(trace), nested(isNested), value(raised) {}
   std::string_view message;
   std::string_view traceback;
   bool nested;
+  const Ref* value;  // the error value as Lua code raised it, when it is not text
 };
 
 int PushOutgoing(lua_State* L) {
   const auto* out = static_cast<const Outgoing*>(lua_touserdata(L, 1));
-  lua_pushlstring(L, out->message.data(), out->message.size());
+  if (out->value != nullptr) {
+    out->value->Push(L);
+  } else {
+    lua_pushlstring(L, out->message.data(), out->message.size());
+  }
   if (out->nested) {
     lua_createtable(L, 2, 0);
     lua_pushvalue(L, -2);
@@ -66,7 +75,10 @@ int Run(lua_State* L, int (*body)(lua_State*, void*), void* data) noexcept {
     PushProtected(L, Outgoing(e.Detail()));
     return kArgErrorBase - e.Arg();
   } catch (const Error& e) {
-    PushProtected(L, Outgoing(e.Message(), e.Traceback(), !e.Traceback().empty()));
+    // A value of another environment (or of one that closed) can only go on as its description.
+    const Ref* value = e.Value();
+    if (value != nullptr && (value->State() == nullptr || value->Data() != Data(L))) value = nullptr;
+    PushProtected(L, Outgoing(e.Message(), e.Traceback(), !e.Traceback().empty(), value));
     return kRaise;
   } catch (const std::exception& e) {
     PushProtected(L, Outgoing(e.what()));
@@ -75,6 +87,44 @@ int Run(lua_State* L, int (*body)(lua_State*, void*), void* data) noexcept {
     PushProtected(L, Outgoing("unknown C++ exception"));
     return kRaiseWhere;
   }
+}
+
+namespace {
+// The job comes through the environment's data rather than as an argument, which saves pushing and
+// popping one on every protected push.
+int PushJobBody(lua_State* L) {
+  StateData* data = Data(L);
+  PushJob* job = data != nullptr ? data->pushJob : static_cast<PushJob*>(lua_touserdata(L, 1));
+  if (data == nullptr) lua_settop(L, 0);
+  // Nothing of this frame needs a destructor, so a memory error may jump over it.
+  try {
+    return job->push(L, job->data);
+  } catch (...) {
+    job->failure = std::current_exception();
+  }
+  lua_settop(L, 0);
+  return 0;
+}
+}  // namespace
+
+int RunPushJob(lua_State* L, PushJob& job) {
+  if (!lua_checkstack(L, 2)) throw std::runtime_error("Lua stack overflow");
+  StateData* data = Data(L);
+  const int top = lua_gettop(L);
+  lua_pushcfunction(L, &PushJobBody);
+  int status = LUA_OK;
+  if (data != nullptr) {
+    PushJob* outer = data->pushJob;  // a push may run inside another's
+    data->pushJob = &job;
+    status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    data->pushJob = outer;
+  } else {
+    lua_pushlightuserdata(L, &job);
+    status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  }
+  if (status != LUA_OK) ThrowCallError(L, status);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return lua_gettop(L) - top;
 }
 
 int Raise(lua_State* L, int code) {

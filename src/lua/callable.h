@@ -7,10 +7,12 @@
 #include <lua.hpp>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "lua/boundary.h"
 #include "lua/class_info.h"
 #include "lua/convert.h"
 #include "lua/stack_guard.h"
@@ -19,6 +21,8 @@
 namespace lua {
 
 // A bound function that pushed its results itself (it takes a lua_State* parameter) returns Pushed{n}.
+// When its arguments hold resources it runs inside a protected push (detail::ProtectedPush), on a frame
+// of its own: it reads its arguments from its parameters, never from the stack.
 struct Pushed {
   int count = 1;
 };
@@ -165,6 +169,33 @@ class Arg<P, std::enable_if_t<std::is_lvalue_reference_v<P> && kIsUserType<std::
   std::conditional_t<kFromTable, std::optional<D>, NoTemporary> temporary_;
 };
 
+template <class D>
+inline constexpr bool kIsConstSpan = false;
+template <class T>
+inline constexpr bool kIsConstSpan<std::span<const T>> = true;
+
+// A read-only list: bytes view the Lua string itself, other elements are read into storage that lives
+// for the call.
+template <class P>
+class Arg<P, std::enable_if_t<kIsConstSpan<std::remove_cvref_t<P>>>> {
+ public:
+  using Span = std::remove_cvref_t<P>;
+  using T = std::remove_const_t<typename Span::element_type>;
+  Arg(lua_State* L, int idx) {
+    if constexpr (kIsByte<T>) {
+      view_ = CheckArg<Span>(L, idx);
+    } else {
+      storage_ = CheckArg<std::vector<T>>(L, idx);
+      view_ = storage_;
+    }
+  }
+  Span Get() { return view_; }
+
+ private:
+  Span view_;
+  std::conditional_t<kIsByte<T>, NoTemporary, std::vector<T>> storage_;
+};
+
 template <std::size_t I, class P>
 struct ArgSlot : Arg<P> {
   using Arg<P>::Arg;
@@ -193,6 +224,20 @@ int PushResult(lua_State* L, V&& value) {
   }
 }
 
+// Pushes `value`, the result of a call, as R. Unless nothing held by the pushing frames needs a
+// destructor (`kDirect`), through ProtectedPush, so that a lack of memory unwinds them as an exception.
+template <class R, bool kDirect, class V>
+int PushCallResult(lua_State* L, V&& value) {
+  if constexpr (kDirect) {
+    return PushResult<R>(L, std::forward<V>(value));
+  } else {
+    return ProtectedPush(L, [&value](lua_State* S) { return PushResult<R>(S, std::forward<V>(value)); });
+  }
+}
+
+template <class R>
+inline constexpr bool kTrivialResult = std::is_trivially_destructible_v<std::decay_t<R>>;
+
 template <class F, class R, class... P>
 class BoundCallable final : public Callable {
  public:
@@ -209,13 +254,25 @@ class BoundCallable final : public Callable {
   template <std::size_t... I>
   int Call(lua_State* L, std::index_sequence<I...>) const {
     static constexpr std::array<int, sizeof...(P)> kIndices = ArgIndices<P...>();
+    // Arguments that hold nothing to release may be jumped over by a memory error.
+    static constexpr bool kTrivialArgs = (std::is_trivially_destructible_v<ArgSlot<I, P>> && ...);
     if (!lua_checkstack(L, 4)) throw std::runtime_error("Lua stack overflow");
     ArgPack<std::index_sequence<I...>, P...> args(L, kIndices);
+    auto call = [&]() -> decltype(auto) {
+      return std::invoke(f_, static_cast<ArgSlot<I, P>&>(args).Get()...);
+    };
     if constexpr (std::is_void_v<R>) {
-      std::invoke(f_, static_cast<ArgSlot<I, P>&>(args).Get()...);
+      call();
       return 0;
+    } else if constexpr (std::is_same_v<std::remove_cvref_t<R>, Pushed>) {
+      if constexpr (kTrivialArgs) {
+        return call().count;
+      } else {
+        return ProtectedPush(L, [&call](lua_State*) { return call().count; });
+      }
     } else {
-      return PushResult<R>(L, std::invoke(f_, static_cast<ArgSlot<I, P>&>(args).Get()...));
+      constexpr bool kDirect = kTrivialArgs && kTrivialResult<R>;
+      return PushCallResult<R, kDirect>(L, call());
     }
   }
 
@@ -307,7 +364,7 @@ class PropertyAccessor final : public Accessor {
   void Get(lua_State* L) const override {
     StackGuard guard(L, 1);
     using R = typename Signature<G>::Result;
-    PushResult<R>(L, std::invoke(getter_, Self<T>(L)));
+    PushCallResult<R, kTrivialResult<R>>(L, std::invoke(getter_, Self<T>(L)));
   }
   bool Writable() const override { return setter_.has_value(); }
   void Set(lua_State* L, int valueIdx) const override { Assign(L, &Self<T>(L), valueIdx); }
@@ -342,7 +399,7 @@ class StaticAccessor final : public Accessor {
   void Get(lua_State* L) const override {
     StackGuard guard(L, 1);
     using R = typename Signature<G>::Result;
-    PushResult<R>(L, std::invoke(getter_));
+    PushCallResult<R, kTrivialResult<R>>(L, std::invoke(getter_));
   }
   bool Writable() const override { return setter_.has_value(); }
   void Set(lua_State* L, int valueIdx) const override { Assign(L, nullptr, valueIdx); }
@@ -365,6 +422,22 @@ class StaticAccessor final : public Accessor {
 }  // namespace lua
 
 namespace lua::detail {
-// Pushes a Lua function that calls `callable` and keeps it alive as long as Lua holds the function.
-void PushOwnedCallable(lua_State* L, std::shared_ptr<const Callable> callable, const char* name);
+// Pushes a userdata that will own a callable (empty yet), with the finalizer that releases it.
+std::shared_ptr<const Callable>* NewOwnedCallable(lua_State* L);
+// Replaces the userdata on the top by the Lua function that calls its callable.
+void FinishOwnedCallable(lua_State* L, const char* name);
+
+// Pushes a Lua function that calls the callable `make()` gives and keeps it alive as long as Lua holds
+// the function. The callable is made only once Lua has given the memory that owns it.
+template <class Make>
+void PushOwnedCallable(lua_State* L, Make&& make, const char* name) {
+  std::shared_ptr<const Callable>* owner = NewOwnedCallable(L);
+  try {
+    *owner = make();
+  } catch (...) {
+    lua_pop(L, 1);
+    throw;
+  }
+  FinishOwnedCallable(L, name);
+}
 }  // namespace lua::detail

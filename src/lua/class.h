@@ -12,6 +12,12 @@
 
 namespace lua {
 
+namespace detail {
+// Adds an overload to `member` of `cls`; throws std::logic_error naming both when an overload already
+// accepts one of the argument counts it does.
+void AddOverload(const ClassInfo& cls, MemberInfo& member, std::shared_ptr<const Callable> callable);
+}  // namespace detail
+
 // Members, as Lua sees them (the class at Host.A.B):
 //   Constructor<A...>()        Host.A.B(args): a new value in a userdata
 //   SharedConstructor<A...>()  Host.A.B(args): a new std::shared_ptr<T>
@@ -20,7 +26,8 @@ namespace lua {
 //   Method(name, &T::M or fn(T&, ...))  obj:name(args)
 //   Property(name, get[, set]) obj.name, obj.name = v (get: T -> V, set: (T&, V))
 //   Field(name, &T::field)     obj.name, obj.name = v
-// Registering a name again adds an overload, told apart from the others by the number of arguments.
+// Registering a name again adds an overload, told apart from the others by the number of arguments:
+// two overloads that both accept some number of arguments are refused (std::logic_error).
 // T is void for a class of statics only.
 template <class T>
 class Class {
@@ -30,16 +37,16 @@ class Class {
   template <class... A>
   Class& Constructor() requires(!std::is_void_v<T>) {
     static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
-    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A...), Pushed>(
-                                         &NewValue<A...>, detail::TypeList<lua_State*, A...>{}));
+    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
+                                         &NewValue<A...>, detail::TypeList<lua_State*, A&&...>{}));
     return *this;
   }
 
   template <class... A>
   Class& SharedConstructor() requires(!std::is_void_v<T>) {
     static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
-    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A...), Pushed>(
-                                         &NewShared<A...>, detail::TypeList<lua_State*, A...>{}));
+    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
+                                         &NewShared<A...>, detail::TypeList<lua_State*, A&&...>{}));
     return *this;
   }
 
@@ -83,14 +90,16 @@ class Class {
   const std::string& Name() const { return info_->name; }
 
  private:
+  // The arguments stay in the caller's frame, so that nothing here needs a destructor while Lua
+  // allocates the userdata.
   template <class... A>
-  static Pushed NewValue(lua_State* L, A... args) {
+  static Pushed NewValue(lua_State* L, A&&... args) {
     detail::PushNewValue<T>(L, std::forward<A>(args)...);
     return {};
   }
   template <class... A>
-  static Pushed NewShared(lua_State* L, A... args) {
-    detail::PushShared(L, std::make_shared<T>(std::forward<A>(args)...));
+  static Pushed NewShared(lua_State* L, A&&... args) {
+    detail::PushNewShared<T>(L, std::forward<A>(args)...);
     return {};
   }
 
@@ -116,8 +125,8 @@ class Class {
     }
     return members.emplace_back(detail::MemberInfo{std::move(name), {}});
   }
-  static void AddOverload(detail::MemberInfo& member, std::shared_ptr<const detail::Callable> callable) {
-    member.overloads.push_back(std::move(callable));
+  void AddOverload(detail::MemberInfo& member, std::shared_ptr<const detail::Callable> callable) {
+    detail::AddOverload(*info_, member, std::move(callable));
   }
   // A property registered again replaces the earlier one.
   static void SetProperty(std::vector<detail::PropertyInfo>& properties, std::string name,

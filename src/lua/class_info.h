@@ -7,6 +7,10 @@
 #include <typeindex>
 #include <vector>
 
+namespace engine {
+class Object;
+}
+
 namespace lua::detail {
 
 // One bound C++ callable. Invoke reads its arguments from the stack (1..top) and pushes its results;
@@ -64,6 +68,8 @@ struct ClassInfo {
   const void* key;   // registry key of the instance metatable; null for a class of statics only
   std::type_index type;
   bool engine;  // an engine::Object: held by engine::Ref
+  // For engine classes: whether an object is an instance of the class (a dynamic_cast).
+  bool (*isInstance)(const engine::Object*) = nullptr;
   std::vector<BaseLink> bases;
   std::vector<MemberInfo> methods;
   std::vector<MemberInfo> statics;

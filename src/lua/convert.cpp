@@ -40,6 +40,21 @@ void ThrowOutOfRange(lua_State* L, int idx, bool isSigned, std::size_t size) {
                               IntegerTypeName(isSigned, size)));
 }
 
+void CheckListHoles(lua_State* L, int idx, lua_Unsigned length) {
+  if (length <= kListReserveLimit) return;
+  EnsureStack(L, 3);
+  lua_Unsigned values = 0;
+  lua_pushnil(L);
+  while (lua_next(L, idx) != 0) {
+    ++values;
+    lua_pop(L, 1);
+  }
+  if (values < length / 2) {
+    throw TypeError(
+        fmt::format("sequence expected, got a table with holes (length {}, {} values)", length, values));
+  }
+}
+
 void EnsureStack(lua_State* L, int n) {
   if (!lua_checkstack(L, n)) throw std::runtime_error("Lua stack overflow while converting a nested value");
 }

@@ -11,12 +11,16 @@
 //                           while the Lua value stays on the stack
 //   engine::Bytes           strings, byte for byte
 //   std::vector<T>          sequences, both ways
+//   std::span<const T>      sequences, both ways, or strings for bytes (char, unsigned char, std::byte);
+//                           a parameter of a bound function reads into storage that lives for the call,
+//                           or, for bytes, views the Lua string
 //   std::map / unordered_map<K, V>  tables
 //   std::optional<T>        nil or absent for nullopt
 //   lua::Ref, lua::Table, lua::Function, std::function  (in their own headers)
 //   exported classes and engine objects (lua/user_type.h, included below)
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +40,7 @@
 
 #include "engine/bytes.h"
 #include "engine/object.h"
+#include "lua/boundary.h"
 #include "lua/ref.h"
 #include "lua/type_error.h"
 
@@ -76,6 +82,29 @@ struct AcceptsNil<Ref> : std::true_type {};
 template <class V>
 void Push(lua_State* L, const V& value) {
   Convert<std::decay_t<V>>::Push(L, value);
+}
+
+namespace detail {
+// Values whose push needs no memory, and so cannot fail.
+template <class V>
+inline constexpr bool kPushNeedsNoMemory =
+    std::is_arithmetic_v<std::decay_t<V>> || std::is_enum_v<std::decay_t<V>> ||
+    std::is_same_v<std::decay_t<V>, std::nullptr_t>;
+}  // namespace detail
+
+// Pushes `values` in order from a frame that holds C++ objects (the arguments of a call into Lua, a
+// field's key): through detail::ProtectedPush unless none of them needs memory. Returns the count.
+template <class... V>
+int PushAll(lua_State* L, const V&... values) {
+  if constexpr ((detail::kPushNeedsNoMemory<V> && ...)) {
+    (Push(L, values), ...);
+    return static_cast<int>(sizeof...(V));
+  } else {
+    return detail::ProtectedPush(L, [&](lua_State* S) {
+      (Push(S, values), ...);
+      return static_cast<int>(sizeof...(V));
+    });
+  }
 }
 
 // nil, so that table.Set(key, nullptr) clears a field.
@@ -236,27 +265,46 @@ T CheckElement(lua_State* L, int idx, const Place& place) {
 }
 }  // namespace detail
 
+namespace detail {
+// Lists are read up to their length, a border of the table, which holes may put far beyond its
+// elements ({[1] = 1, [2] = 1, [4] = 1, ..., [2^40] = 1}): room is reserved for at most this many
+// elements ahead of reading them, and a list whose elements may be nil must hold at least half of the
+// values its length promises.
+inline constexpr lua_Unsigned kListReserveLimit = 4096;
+// Throws when the table at idx holds fewer than half of `length` values.
+void CheckListHoles(lua_State* L, int idx, lua_Unsigned length);
+
+template <class T>
+void PushSequence(lua_State* L, std::span<const T> values) {
+  EnsureStack(L, 2);
+  lua_createtable(L, static_cast<int>(std::min<std::size_t>(values.size(), INT32_MAX)), 0);
+  lua_Integer i = 0;
+  for (const T& value : values) {
+    Convert<T>::Push(L, value);
+    lua_rawseti(L, -2, ++i);
+  }
+}
+
+template <class T>
+inline constexpr bool kIsByte =
+    std::is_same_v<T, char> || std::is_same_v<T, unsigned char> || std::is_same_v<T, std::byte>;
+}  // namespace detail
+
 template <class T>
 struct Convert<std::vector<T>> {
-  static void Push(lua_State* L, const std::vector<T>& values) {
-    detail::EnsureStack(L, 2);
-    lua_createtable(L, static_cast<int>(values.size()), 0);
-    lua_Integer i = 0;
-    for (const T& value : values) {
-      Convert<T>::Push(L, value);
-      lua_rawseti(L, -2, ++i);
-    }
-  }
+  static void Push(lua_State* L, const std::vector<T>& values) { detail::PushSequence<T>(L, values); }
   static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
   static std::vector<T> Check(lua_State* L, int idx) {
     if (!Is(L, idx)) throw TypeError(Expected(L, idx, "sequence"));
     idx = lua_absindex(L, idx);
     detail::EnsureStack(L, 2);
-    auto size = static_cast<lua_Integer>(lua_rawlen(L, idx));
+    const lua_Unsigned size = lua_rawlen(L, idx);
+    // Elements that may not be nil end the list at its first hole; others need the check.
+    if constexpr (AcceptsNil<T>::value) detail::CheckListHoles(L, idx, size);
     std::vector<T> values;
-    values.reserve(static_cast<std::size_t>(size));
-    for (lua_Integer i = 1; i <= size; ++i) {
-      lua_rawgeti(L, idx, i);
+    values.reserve(static_cast<std::size_t>(std::min(size, detail::kListReserveLimit)));
+    for (lua_Unsigned i = 1; i <= size; ++i) {
+      lua_rawgeti(L, idx, static_cast<lua_Integer>(i));
       try {
         values.push_back(detail::CheckElement<T>(L, -1, [i] { return "element " + std::to_string(i); }));
       } catch (...) {
@@ -266,6 +314,26 @@ struct Convert<std::vector<T>> {
       lua_pop(L, 1);
     }
     return values;
+  }
+};
+
+template <class T>
+struct Convert<std::span<const T>> {
+  static void Push(lua_State* L, std::span<const T> values) {
+    if constexpr (detail::kIsByte<T>) {
+      lua_pushlstring(L, reinterpret_cast<const char*>(values.data()), values.size());
+    } else {
+      detail::PushSequence<T>(L, values);
+    }
+  }
+  static bool Is(lua_State* L, int idx) {
+    return lua_type(L, idx) == (detail::kIsByte<T> ? LUA_TSTRING : LUA_TTABLE);
+  }
+  // Bytes only (other lists are read through a bound function's parameter): a view of the Lua string,
+  // valid while it stays on the stack.
+  static std::span<const T> Check(lua_State* L, int idx) requires detail::kIsByte<T> {
+    std::string_view text = Convert<std::string_view>::Check(L, idx);
+    return {reinterpret_cast<const T*>(text.data()), text.size()};
   }
 };
 

@@ -15,4 +15,9 @@ Error::Error(std::string message, std::string traceback)
       message_(std::move(message)),
       traceback_(std::move(traceback)) {}
 
+Error::Error(std::string message, std::string traceback, Ref value)
+    : Error(std::move(message), std::move(traceback)) {
+  if (value.Owner() != nullptr) value_ = std::make_shared<const Ref>(std::move(value));
+}
+
 }  // namespace lua

@@ -69,7 +69,8 @@ struct SetRequest {
 };
 
 std::string KeyText(lua_State* L, int idx) {
-  return lua_type(L, idx) == LUA_TSTRING ? std::string(lua_tostring(L, idx)) : "(" + TypeNameAt(L, idx) + ")";
+  return lua_type(L, idx) == LUA_TSTRING ? std::string(lua_tostring(L, idx))
+                                         : fmt::format("({})", TypeNameAt(L, idx));
 }
 
 int SetBody(lua_State* L, void* data) {
@@ -163,15 +164,12 @@ void PushMember(lua_State* L, const MemberInfo& member, const std::string& name,
   if (member.overloads.size() == 1) {
     lua_pushlightuserdata(L, const_cast<Callable*>(member.overloads.front().get()));
   } else {
-    // By argument count; of overloads that accept the same count the first registered wins.
+    // By argument count; registration let no two overloads share one.
     lua_newtable(L);
     for (const auto& overload : member.overloads) {
       for (int count = overload->MinArgs(); count <= overload->MaxArgs(); ++count) {
-        if (lua_rawgeti(L, -1, count) == LUA_TNIL) {
-          lua_pushlightuserdata(L, const_cast<Callable*>(overload.get()));
-          lua_rawseti(L, -3, count);
-        }
-        lua_pop(L, 1);
+        lua_pushlightuserdata(L, const_cast<Callable*>(overload.get()));
+        lua_rawseti(L, -2, count);
       }
     }
   }
@@ -311,13 +309,27 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-void PushOwnedCallable(lua_State* L, std::shared_ptr<const Callable> callable, const char* name) {
+void AddOverload(const ClassInfo& cls, MemberInfo& member, std::shared_ptr<const Callable> callable) {
+  // Calls pick their overload by the number of arguments (the object counts for methods), so an
+  // overload that another already answers for would be unreachable there.
+  for (const auto& other : member.overloads) {
+    int from = std::max(other->MinArgs(), callable->MinArgs());
+    int to = std::min(other->MaxArgs(), callable->MaxArgs());
+    if (from > to) continue;
+    std::string what = &member == &cls.constructors ? std::string("constructors")
+                                                    : fmt::format("overloads of '{}'", member.name);
+    throw std::logic_error(fmt::format(
+        "exported class {}: two {} take {} argument{}; overloads must differ in their number of arguments",
+        cls.name, what, from, from == 1 ? "" : "s"));
+  }
+  member.overloads.push_back(std::move(callable));
+}
+
+std::shared_ptr<const Callable>* NewOwnedCallable(lua_State* L) {
   StackGuard guard(L, 1);
   if (!lua_checkstack(L, 4)) throw std::runtime_error("Lua stack overflow");
-  lua_pushlightuserdata(L, const_cast<Callable*>(callable.get()));
-  lua_pushstring(L, name);
   using Owner = std::shared_ptr<const Callable>;
-  new (lua_newuserdatauv(L, sizeof(Owner), 0)) Owner(std::move(callable));
+  auto* owner = new (lua_newuserdatauv(L, sizeof(Owner), 0)) Owner();
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kOwnedCallableMeta) != LUA_TTABLE) {
     lua_pop(L, 1);
     lua_createtable(L, 0, 1);
@@ -327,6 +339,15 @@ void PushOwnedCallable(lua_State* L, std::shared_ptr<const Callable> callable, c
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kOwnedCallableMeta);
   }
   lua_setmetatable(L, -2);
+  return owner;
+}
+
+void FinishOwnedCallable(lua_State* L, const char* name) {
+  StackGuard guard(L);
+  const auto* owner = static_cast<const std::shared_ptr<const Callable>*>(lua_touserdata(L, -1));
+  lua_pushlightuserdata(L, const_cast<Callable*>(owner->get()));
+  lua_pushstring(L, name);
+  lua_rotate(L, -3, -1);  // the callable, the name, the owner
   lua_pushcclosure(L, &CallBound, 3);
 }
 
@@ -416,6 +437,7 @@ void InstallHost(lua_State* L, const Exports& exports) {
       data->classes.push_back(cls);
       if (cls->key != nullptr) data->keysByType.insert_or_assign(cls->type, cls->key);
     }
+    data->lastType = nullptr;
   } catch (...) {
     lua_settop(L, top);
     throw;

@@ -33,6 +33,9 @@ class Exports {
   lua::Class<T> Class(std::string fullName) {
     static_assert((std::is_base_of_v<Bases, T> && ...), "not a base class");
     detail::ClassInfo& info = Add(std::move(fullName), detail::KeyOf<T>(), typeid(T), detail::kIsEngine<T>);
+    if constexpr (detail::kIsEngine<T>) {
+      info.isInstance = [](const engine::Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    }
     (AddBase(info, detail::KeyOf<Bases>(), &Upcast<T, Bases>, typeid(Bases)), ...);
     return lua::Class<T>(info);
   }

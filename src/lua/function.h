@@ -77,12 +77,12 @@ class Function<R(A...)> {
     // addressed from the top, which saves asking for its height on every call.
     lua_pushcfunction(L, &detail::MessageHandler);
     lua_rawgeti(L, LUA_REGISTRYINDEX, block_->ref.Slot());
-    if constexpr ((kPushCannotThrow<A> && ...)) {
+    if constexpr ((detail::kPushNeedsNoMemory<A> && ...)) {
       (lua::Push(L, args), ...);
     } else {
       int top = lua_gettop(L) - 2;
       try {
-        (lua::Push(L, args), ...);
+        PushAll(L, args...);
       } catch (...) {
         lua_settop(L, top);
         throw;
@@ -115,11 +115,6 @@ class Function<R(A...)> {
   lua_State* State() const { return block_ ? block_->ref.State() : nullptr; }
 
  private:
-  // Arguments whose push cannot fail with a C++ exception.
-  template <class T>
-  static constexpr bool kPushCannotThrow =
-      std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
-
   detail::FunctionBlock* block_ = nullptr;
 };
 
@@ -168,7 +163,8 @@ struct Convert<std::function<R(A...)>> {
     } else if (const Function<R(A...)>* function = AsLuaFunction(callback)) {
       function->Push(L);
     } else {
-      detail::PushOwnedCallable(L, detail::MakeCallable(callback), "callback");
+      detail::PushOwnedCallable(
+          L, [&callback] { return detail::MakeCallable(callback); }, "callback");
     }
   }
   static bool Is(lua_State* L, int idx) { return Convert<Function<R(A...)>>::Is(L, idx); }

@@ -2,6 +2,7 @@
 // environment has closed.
 #pragma once
 
+#include <cstddef>
 #include <lua.hpp>
 #include <memory>
 
@@ -43,7 +44,16 @@ class Ref {
   Ref Clone() const;
   void Reset();
 
+  // References holding a value of the environment `L` belongs to, nil ones aside: what a teardown
+  // must have let go.
+  static std::size_t LiveCount(lua_State* L);
+  // Takes over a registry slot of the environment `L` belongs to, which the caller made with luaL_ref.
+  static Ref Adopt(lua_State* L, int slot);
+
  private:
+  // Counts a slot that this reference now holds.
+  void Hold();
+
   std::shared_ptr<detail::StateData> state_;
   int ref_ = LUA_NOREF;
 };

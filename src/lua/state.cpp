@@ -19,8 +19,18 @@ int Panic(lua_State* L) {
 
 }  // namespace
 
-State::State() : L_(luaL_newstate()), data_(std::make_shared<detail::StateData>()) {
+State::State() : State(luaL_newstate()) {}
+
+State::State(lua_Alloc alloc, void* userdata) : State(lua_newstate(alloc, userdata)) {}
+
+State::State(lua_State* L) : L_(L) {
   if (L_ == nullptr) throw std::bad_alloc();
+  try {
+    data_ = std::make_shared<detail::StateData>();
+  } catch (...) {
+    lua_close(L_);
+    throw;
+  }
   lua_atpanic(L_, &Panic);
   data_->L = L_;
   *static_cast<detail::StateData**>(lua_getextraspace(L_)) = data_.get();
@@ -54,6 +64,9 @@ void State::Close() {
   data_->L = nullptr;
   data_->classes.clear();
   data_->keysByType.clear();
+  data_->lastType = nullptr;
+  data_->objectCache = LUA_NOREF;
+  data_->pendingError = LUA_NOREF;
   data_.reset();
   L_ = nullptr;
 }

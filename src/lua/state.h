@@ -1,9 +1,12 @@
 // lua::State: one Lua environment with the standard libraries, closed when dropped.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <lua.hpp>
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +14,7 @@ namespace lua {
 
 namespace detail {
 struct ClassInfo;
+struct PushJob;
 
 // What the binding keeps beside one environment. References share it, so they can tell that the
 // environment is gone and must not be touched.
@@ -19,8 +23,26 @@ struct StateData : std::enable_shared_from_this<StateData> {
   bool alive = true;
   // The exported classes installed into this environment, kept while it lives.
   std::vector<std::shared_ptr<const ClassInfo>> classes;
-  // Dynamic C++ type of an exported class -> its registry key, for engine objects pushed by base type.
+  // Dynamic C++ type of an engine object -> the registry key of its most derived exported class.
+  // Filled with the exported classes at installation, and with other types as their objects come.
   std::unordered_map<std::type_index, const void*> keysByType;
+  // The last type looked up there and its key: objects of one type tend to come in runs, and hashing
+  // a type costs more than the rest of finding an object's class.
+  const std::type_info* lastType = nullptr;
+  const void* lastKey = nullptr;
+  // Registry slot of the identity cache of engine objects (lua/user_type.cpp); made on first use.
+  int objectCache = LUA_NOREF;
+  // The highest object id entered.
+  std::uint64_t newestObject = 0;
+  // Entries entered since the cache last dropped those of destroyed objects, and how many it kept.
+  std::size_t objectsEntered = 0;
+  std::size_t objectsKept = 0;
+  // lua::Ref objects holding a registry slot of this environment; dropped ones after it closed too.
+  std::size_t liveRefs = 0;
+  // Registry slot of the error value a message handler kept for the host (lua/protected_call.cpp).
+  int pendingError = LUA_NOREF;
+  // The protected push running now (lua/boundary.h).
+  PushJob* pushJob = nullptr;
 };
 
 // The data of the environment `L` belongs to (any of its threads); null for a state we did not create.
@@ -32,6 +54,8 @@ inline StateData* Data(lua_State* L) {
 class State {
  public:
   State();
+  // With the allocator given instead of the C library's (a memory limit, accounting).
+  State(lua_Alloc alloc, void* userdata);
   ~State();
   State(State&& other) noexcept;
   State& operator=(State&& other) noexcept;
@@ -45,6 +69,8 @@ class State {
   void Close();
 
  private:
+  explicit State(lua_State* L);
+
   lua_State* L_ = nullptr;
   std::shared_ptr<detail::StateData> data_;
 };

@@ -57,13 +57,18 @@ class Table {
   // Pushes table[key] (protected); returns the stack height before it.
   template <class K>
   int PushField(lua_State* L, const K& key) const;
-  static std::string KeyText(std::string_view key) { return "'" + std::string(key) + "'"; }
+  // Appended rather than concatenated, which GCC 12 warns about falsely in release builds.
+  static std::string KeyText(std::string_view key) {
+    std::string text;
+    text.reserve(key.size() + 2);
+    return text.append("'").append(key).append("'");
+  }
   template <class K>
   static std::string KeyText(const K& key) {
     if constexpr (std::is_arithmetic_v<K>) {
       return std::to_string(key);
     } else if constexpr (std::is_convertible_v<const K&, std::string_view>) {
-      return "'" + std::string(std::string_view(key)) + "'";
+      return KeyText(std::string_view(key));
     } else {
       return "(key)";
     }
@@ -94,7 +99,7 @@ int Table::PushField(lua_State* L, const K& key) const {
   lua_pushcfunction(L, &detail::GetField);
   try {
     ref_.Push(L);
-    lua::Push(L, key);
+    PushAll(L, key);
   } catch (...) {
     lua_settop(L, top);
     throw;
@@ -132,8 +137,7 @@ void Table::Set(const K& key, const V& value) const {
   lua_pushcfunction(L, &detail::SetField);
   try {
     ref_.Push(L);
-    lua::Push(L, key);
-    lua::Push(L, value);
+    PushAll(L, key, value);
   } catch (...) {
     lua_settop(L, top);
     throw;
@@ -163,7 +167,7 @@ R Table::CallMethod(std::string_view name, const A&... args) const {
   try {
     detail::EnsureStack(L, static_cast<int>(sizeof...(A)) + 3);
     ref_.Push(L);
-    (lua::Push(L, args), ...);
+    PushAll(L, args...);
   } catch (...) {
     lua_settop(L, top);
     throw;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/type_name.h"
 #include "lua/boundary.h"
 #include "lua/stack_guard.h"
@@ -120,22 +122,132 @@ void FillFromTable(lua_State* L, int idx, const ClassInfo* cls, void* object) {
   }
 }
 
+namespace {
+
+// The number of exported classes between a class and the root of its exported bases.
+int Depth(const ClassInfo& cls) {
+  int depth = 0;
+  for (const BaseLink& base : cls.bases) {
+    if (base.info != nullptr) depth = std::max(depth, 1 + Depth(*base.info));
+  }
+  return depth;
+}
+
+// The key for objects of `dynamicType`, remembered per type.
+const void* FindObjectClassKey(StateData* data, const engine::Object* object,
+                               const std::type_info& dynamicType, const std::type_info& type) {
+  auto found = data->keysByType.find(std::type_index(dynamicType));
+  if (found != data->keysByType.end()) return found->second;
+  // A C++ type that is not exported itself: the deepest exported class it is an instance of.
+  const ClassInfo* best = nullptr;
+  int bestDepth = -1;
+  for (const auto& cls : data->classes) {
+    if (cls->isInstance == nullptr || !cls->isInstance(object)) continue;
+    int depth = Depth(*cls);
+    if (depth > bestDepth) {
+      best = cls.get();
+      bestDepth = depth;
+    }
+  }
+  if (best == nullptr)
+    throw std::runtime_error(fmt::format("type {} is not exported to Lua", Demangle(type)));
+  data->keysByType.emplace(std::type_index(dynamicType), best->key);
+  return best->key;
+}
+
+// The registry key of the metatable an engine object gets: its most derived exported class, so that
+// every member is reachable whatever pointer type pushed it, and the object's one Lua value is the same
+// whichever pointer type pushed it first.
+const void* ObjectClassKey(StateData* data, const engine::Object* object, const void* staticKey,
+                           const std::type_info& type) {
+  if (data == nullptr) return staticKey;
+  const std::type_info& dynamicType = typeid(*object);
+  if (&dynamicType == data->lastType) return data->lastKey;
+  const void* key = FindObjectClassKey(data, object, dynamicType, type);
+  data->lastType = &dynamicType;
+  data->lastKey = key;
+  return key;
+}
+
+// Pushes the identity cache: a table with weak values, so that it keeps no userdata alive.
+void PushObjectCache(lua_State* L, StateData& data) {
+  if (data.objectCache == LUA_NOREF) {
+    lua_createtable(L, 0, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    data.objectCache = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data.objectCache);
+}
+
+// Drops the entries of destroyed objects from the cache at `cache`: no push can ask for them again,
+// while a collection would drop them only with their userdata, which Lua may hold long after. Run once
+// as many objects were entered as the last run kept, it costs a constant per entry, and keeps the
+// cache, and the collector's walks of it, about as large as the objects that live.
+void DropDestroyed(lua_State* L, int cache, StateData& data) {
+  std::size_t kept = 0;
+  lua_pushnil(L);
+  while (lua_next(L, cache) != 0) {
+    auto* box = static_cast<Box*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (box->EngineObject() != nullptr) {
+      ++kept;
+    } else {
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, cache);  // clearing a field while traversing is allowed
+    }
+  }
+  data.objectsEntered = 0;
+  data.objectsKept = kept;
+}
+
+}  // namespace
+
 void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKey,
                       const std::type_info& type) {
-  // The most derived exported class, so its members are reachable whatever pointer type pushed it.
-  const void* key = staticKey;
-  if (StateData* data = Data(L)) {
-    auto found = data->keysByType.find(std::type_index(typeid(*object)));
-    if (found != data->keysByType.end()) key = found->second;
+  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
+  StateData* data = Data(L);
+  if (data == nullptr) {
+    // A state the binding did not make has no cache: a userdata of the pointer's class.
+    PushMetatable(L, staticKey, type);
+    new (lua_newuserdatauv(L, sizeof(EngineBox), 0)) EngineBox(object);
+    AttachMetatable(L);
+    return;
   }
-  if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, key) != LUA_TTABLE) {
+  // Ids are never reused, so an entry can only ever answer for its own object; and they are given in
+  // order, so an object younger than every object entered so far has no entry to look for.
+  const std::uint64_t id = object->Id();
+  PushObjectCache(L, *data);
+  const int cache = lua_gettop(L);
+  if (id <= data->newestObject) {
+    if (lua_rawgeti(L, cache, static_cast<lua_Integer>(id)) == LUA_TUSERDATA) {
+      lua_replace(L, cache);
+      return;
+    }
     lua_pop(L, 1);
-    PushMetatable(L, KeyOf<engine::Object>(), type);
   }
-  void* memory = lua_newuserdatauv(L, sizeof(EngineBox), 0);
-  new (memory) EngineBox(object);
-  AttachMetatable(L);
+  // The class is found before the userdata is made, so that a class that is not exported throws
+  // without leaving a box that nothing would destroy.
+  const void* key = nullptr;
+  try {
+    key = ObjectClassKey(data, object, staticKey, type);
+  } catch (...) {
+    lua_settop(L, cache - 1);
+    throw;
+  }
+  if (++data->objectsEntered > std::max<std::size_t>(1024, data->objectsKept)) DropDestroyed(L, cache, *data);
+  new (lua_newuserdatauv(L, sizeof(EngineBox), 0)) EngineBox(object);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, key);  // the metatable of an installed class
+  lua_setmetatable(L, -2);
+  // The userdata is complete (its finalizer releases the box) before the cache may grow.
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cache, static_cast<lua_Integer>(id));
+  data->newestObject = std::max(data->newestObject, id);
+  lua_copy(L, -1, cache);
+  lua_settop(L, cache);
 }
 
 int BoxGc(lua_State* L) {
@@ -173,3 +285,23 @@ int BoxEq(lua_State* L) {
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+
+std::size_t CachedObjectCount(lua_State* L) {
+  StackGuard guard(L);
+  detail::StateData* data = detail::Data(L);
+  if (data == nullptr || data->objectCache == LUA_NOREF) return 0;
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("Lua stack overflow");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, data->objectCache);
+  std::size_t count = 0;
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    ++count;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return count;
+}
+
+}  // namespace lua

@@ -5,8 +5,17 @@
 //                        destroyed object reads as null (and its members raise "object of type X is
 //                        destroyed")
 // A userdata of a derived class converts to its exported bases.
+//
+// One live engine object is one Lua value in each environment, so == , rawequal and table keys work:
+// the first push makes its userdata, with the metatable of the object's most derived exported class,
+// and enters it in the environment's identity cache, a table with weak values in the registry keyed by
+// engine::Object::Id(); every later push, as whatever pointer or Ref type, answers that userdata. The
+// cache keeps nothing alive: once Lua drops the userdata, a collection removes the entry, and the next
+// push makes a new one. Ids are never reused, so an object made where a destroyed one lived gets a
+// userdata of its own, while the old userdata keeps reading as null.
 #pragma once
 
+#include <cstddef>
 #include <lua.hpp>
 #include <memory>
 #include <new>
@@ -134,6 +143,7 @@ void AttachMetatable(lua_State* L);
 // Sets the fields of `object` (of class `cls`) from the Lua table at idx.
 void FillFromTable(lua_State* L, int idx, const ClassInfo* cls, void* object);
 
+// Pushes the one Lua value of `object` (see above); `staticKey` and `type` are of the pointer type pushed.
 void PushEngineObject(lua_State* L, engine::Object* object, const void* staticKey,
                       const std::type_info& type);
 
@@ -166,15 +176,29 @@ void PushNewValue(lua_State* L, A&&... args) {
   AttachMetatable(L);
 }
 
+// The box is made only after the userdata memory was had, so that a lack of it loses nothing.
 template <class T>
-void PushShared(lua_State* L, std::shared_ptr<T> object) {
+void PushShared(lua_State* L, const std::shared_ptr<T>& object) {
   if (!object) {
     lua_pushnil(L);
     return;
   }
   PushMetatable(L, KeyOf<T>(), typeid(T));
   void* memory = lua_newuserdatauv(L, sizeof(SharedBox<T>), 0);
-  new (memory) SharedBox<T>(std::move(object));
+  new (memory) SharedBox<T>(object);
+  AttachMetatable(L);
+}
+
+template <class T, class... A>
+void PushNewShared(lua_State* L, A&&... args) {
+  PushMetatable(L, KeyOf<T>(), typeid(T));
+  void* memory = lua_newuserdatauv(L, sizeof(SharedBox<T>), 0);
+  try {
+    new (memory) SharedBox<T>(std::make_shared<T>(std::forward<A>(args)...));
+  } catch (...) {
+    lua_pop(L, 2);
+    throw;
+  }
   AttachMetatable(L);
 }
 
@@ -244,6 +268,10 @@ struct UserTypeConvert {
 };
 
 }  // namespace detail
+
+// The entries of the identity cache of engine objects in the environment of `L`, for tests and
+// diagnostics (it counts by walking the table).
+std::size_t CachedObjectCount(lua_State* L);
 
 template <class T>
 struct Convert<T*, std::enable_if_t<std::is_class_v<T>>> {

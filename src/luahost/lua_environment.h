@@ -19,8 +19,9 @@ class LuaEnvironment {
   // name on to the next loader.
   using Loader = std::function<std::optional<engine::Bytes>(std::string& name)>;
 
-  // A fresh runtime with the standard libraries, the exported host types under `Host`, and a searcher
-  // that asks the custom loaders, in the order added, before the runtime's own searchers.
+  // A fresh runtime with the standard libraries, the exported host types under `Host`, and modules
+  // from package.preload and the custom loaders (in the order added) only: no search paths, no native
+  // libraries. load, loadfile and dofile accept text chunks only, as the loaders do.
   LuaEnvironment();
   LuaEnvironment(const LuaEnvironment&) = delete;
   LuaEnvironment& operator=(const LuaEnvironment&) = delete;

@@ -6,9 +6,7 @@
 #include "luahost/lua_manager.h"
 
 void RegisterLuaHostLua(lua::Exports& exports) {
-  exports.StaticClass("EngineObjectExtension").Static("IsNull", [](engine::Object* o) {
-    return EngineObjectExtension::IsNull(engine::Ref<engine::Object>(o));
-  });
+  exports.StaticClass("EngineObjectExtension").Static("IsNull", &EngineObjectExtension::IsNull);
 
   exports.Class<LuaManager, engine::Behaviour>("LuaManager")
       .StaticProperty("Instance", [] { return LuaManager::Instance.Get(); })
@@ -20,11 +18,9 @@ void RegisterLuaHostLua(lua::Exports& exports) {
       .Method("Initialize", &LuaManager::Initialize)
       .Method("Restart", &LuaManager::Restart)
       .Method("RegisterUpdate", &LuaManager::RegisterUpdate)
-      .Method("UnregisterUpdate",
-              [](LuaManager& m, const LuaManager::UpdateAction& update) { m.UnregisterUpdate(update); })
+      .Method("UnregisterUpdate", &LuaManager::UnregisterUpdate)
       .Method("CreateLuaComponentByName", &LuaManager::CreateLuaComponentByName)
-      .Method("CreateLuaComponentByType", [](LuaManager& m, engine::SceneObject* go,
-                                             lua::Ref type) { return m.CreateLuaComponentByType(go, type); })
+      .Method("CreateLuaComponentByType", &LuaManager::CreateLuaComponentByType)
       .Method("HostCallLuaMethod", &LuaManager::HostCallLuaMethod)
       .Method("GetMemory", &LuaManager::GetMemory)
       .Method("OnApplicationPause", &LuaManager::OnApplicationPause)

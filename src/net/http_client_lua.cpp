@@ -33,14 +33,11 @@ void RegisterRecords(lua::Exports& exports) {
 
   exports.Class<NameValueCollection>("Zerun.Net.NameValueCollection")
       .SharedConstructor<>()
-      .Property("Count", [](const NameValueCollection& c) { return c.Count(); })
-      .Property("AllKeys", [](const NameValueCollection& c) { return c.AllKeys(); })
-      .Method("Get", [](const NameValueCollection& c, const std::string& name) { return c.Get(name); })
-      .Method("GetValues",
-              [](const NameValueCollection& c, const std::string& name) { return c.GetValues(name); })
-      .Method("Add", [](NameValueCollection& c, std::string name, std::string value) {
-        c.Add(std::move(name), std::move(value));
-      });
+      .Property("Count", &NameValueCollection::Count)
+      .Property("AllKeys", &NameValueCollection::AllKeys)
+      .Method("Get", &NameValueCollection::Get)
+      .Method("GetValues", &NameValueCollection::GetValues)
+      .Method("Add", &NameValueCollection::Add);
 
   exports.Class<LuaResponse>("Zerun.Net.LuaResponse")
       .Constructor<>()
@@ -68,10 +65,10 @@ void RegisterNetLua(lua::Exports& exports) {
   RegisterRecords(exports);
 
   exports.Class<HttpClient, engine::Behaviour>("Zerun.Net.HttpClient")
-      .StaticProperty("Instance", [] { return HttpClient::Instance(); })
-      .Static("Log", [](const std::string& info) { HttpClient::Log(info); })
+      .StaticProperty("Instance", &HttpClient::Instance)
+      .Static("Log", &HttpClient::Log)
       .Field("timeoutMs", &HttpClient::timeoutMs)
-      .Property("messageId", [](const HttpClient& client) { return client.messageId(); })
+      .Property("messageId", &HttpClient::messageId)
       .Method("GetAsync", &HttpClient::GetAsync)
       .Method("SendAsync", &HttpClient::SendAsync)
       .Method("LuaSendAsync", &HttpClient::LuaSendAsync)

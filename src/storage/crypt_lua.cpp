@@ -6,15 +6,14 @@
 
 void RegisterCryptLua(lua::Exports& exports) {
   exports.StaticClass("Crypt")
-      .Static("CryptBytes", [](const engine::Bytes& sourceBytes) { return Crypt::CryptBytes(sourceBytes); })
+      .Static("CryptBytes", &Crypt::CryptBytes)
       // Lua strings cannot change in place: the scrambled bytes come back as the result instead.
       .Static("CryptBytesInPlace",
               [](engine::Bytes bytes) {
                 Crypt::CryptBytesInPlace(bytes);
                 return bytes;
               })
-      .Static("CryptSHA256String", [](const std::string& str) { return Crypt::CryptSHA256String(str); })
-      .Static("CryptMD5Bytes", [](const engine::Bytes& data) { return Crypt::CryptMD5Bytes(data); })
-      .Static("CryptMD5BytesFromDisk",
-              [](const std::string& path) { return Crypt::CryptMD5BytesFromDisk(path); });
+      .Static("CryptSHA256String", &Crypt::CryptSHA256String)
+      .Static("CryptMD5Bytes", &Crypt::CryptMD5Bytes)
+      .Static("CryptMD5BytesFromDisk", &Crypt::CryptMD5BytesFromDisk);
 }

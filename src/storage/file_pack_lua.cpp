@@ -14,7 +14,7 @@ void RegisterFilePackLua(lua::Exports& exports) {
               [](FilePack& pack, const std::string& filename, const std::optional<std::string>& alias) {
                 pack.Pack(filename, alias.value_or(""));
               })
-      .Method("Save", [](const FilePack& pack, const std::string& destFilePath) { pack.Save(destFilePath); })
+      .Method("Save", &FilePack::Save)
       .Static("Unpack", [](const engine::Bytes& packFile) {
         FilePack::FileMap result;
         FilePack::Unpack(packFile, result);

@@ -11,15 +11,10 @@ void RegisterFileSystemLua(lua::Exports& exports) {
       .Static("Delete", &FileSystem::Delete)
       .Static("Move", &FileSystem::Move)
       .Static("ReadAllBytes", &FileSystem::ReadAllBytes)
-      .Static("WriteAllBytes", [](const std::string& path,
-                                  const engine::Bytes& bytes) { FileSystem::WriteAllBytes(path, bytes); })
+      .Static("WriteAllBytes", &FileSystem::WriteAllBytes)
       .Static("DirectoryExists", &FileSystem::DirectoryExists)
       .Static("DirectoryCreate", &FileSystem::DirectoryCreate)
       .Static("DirectoryDelete", &FileSystem::DirectoryDelete)
-      .Static("Unzip",
-              [](const std::string& zipPath, const std::string& outputPath,
-                 std::function<void(bool, std::string)> callback) {
-                FileSystem::Unzip(zipPath, outputPath, callback);
-              })
+      .Static("Unzip", &FileSystem::Unzip)
       .Static("GetPath", &FileSystem::GetPath);
 }

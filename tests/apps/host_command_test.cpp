@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -91,6 +92,28 @@ TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
   EXPECT_NE(run.err.find("callback failed"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("stack traceback:"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("in field 'Unzip'"), std::string::npos) << run.err;  // the host call in between
+}
+
+// A script's require finds the modules beside it, and nothing from the working folder.
+TEST_F(HostScript, RequireFindsModulesBesideTheScriptOnly) {
+  auto write = [](const std::filesystem::path& path, const std::string& source) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << source;
+  };
+  const std::filesystem::path game = dir.Path() / "game";
+  const std::filesystem::path work = dir.Path() / "work";
+  write(game / "helper.lua", "return 'beside the script'");
+  write(game / "lib" / "init.lua", "return 'a folder beside the script'");
+  write(work / "stray.lua", "return 'from the working folder'");
+  write(game / "main.lua", R"(
+    print((require("helper")), (require("lib")))
+    local ok, message = pcall(require, "stray")
+    print(ok, (message:gsub("\n.*", "")))
+  )");
+  Outcome run = test_support::RunProcess("cd '" + work.string() + "' && " + ZERUN_HOST_BINARY + " script '" +
+                                         (game / "main.lua").string() + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "beside the script\ta folder beside the script\nfalse\tmodule 'stray' not found:\n");
 }
 
 TEST_F(HostScript, QuitEndsTheScriptAtOnceWithItsCode) {

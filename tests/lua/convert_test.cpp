@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,9 +39,25 @@ class ConvertTest : public ::testing::Test {
         .Static("Opt", [](std::optional<int> v) { return v; })
         .Static("Enum", [](Flags v) { return v; })
         .Static("Any", [](lua::Ref v) { return v; })
-        .Static("Pair", [](int a, const std::optional<std::string>& b) {
-          return std::to_string(a) + b.value_or("-");
-        });
+        .Static(
+            "Pair",
+            [](int a, const std::optional<std::string>& b) { return std::to_string(a) + b.value_or("-"); })
+        .Static("Span",
+                [](std::span<const int> v) {
+                  int sum = 0;
+                  for (int x : v) sum += x;
+                  return std::to_string(v.size()) + ":" + std::to_string(sum);
+                })
+        .Static("ByteSpan", [](std::span<const std::uint8_t> v) { return std::string(v.begin(), v.end()); })
+        // Bytes are a view of the Lua string, not a copy.
+        .Static("ByteView",
+                [](lua_State* L, std::span<const char> v) { return v.data() == lua_tostring(L, 1); })
+        .Static("Evens",
+                [] {
+                  static const int evens[] = {2, 4};
+                  return std::span<const int>(evens);
+                })
+        .Static("Optionals", [](const std::vector<std::optional<int>>& v) { return v.size(); });
     lua::InstallHost(state_, exports);
     lua::DoString(
         state_,
@@ -110,6 +127,12 @@ TEST_F(ConvertTest, ValuesAcceptedFromLua) {
       {"Host.Echo.Any(nil)", "nil"},
       {"Host.Echo.Pair(1)", "\"1-\""},
       {"Host.Echo.Pair(1, 'x')", "\"1x\""},
+      {"Host.Echo.Span({1, 2, 3})", "\"3:6\""},
+      {"Host.Echo.Span({})", "\"0:0\""},
+      {"Host.Echo.ByteSpan('a\\0\\255') == 'a\\0\\255'", "true"},
+      {"Host.Echo.ByteView('abc')", "true"},
+      {"Host.Echo.Evens()", "{1=2,2=4}"},
+      {"Host.Echo.Optionals({1, nil, 3})", "3"},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(c.expression), c.shown) << c.expression;
 }
@@ -143,9 +166,34 @@ TEST_F(ConvertTest, BadArgumentsSayWhatWasExpected) {
       {"Host.Echo.Opt('x')", "bad argument #1 to 'Opt' (number expected, got string)"},
       {"Host.Echo.Pair(1, 2)", "bad argument #2 to 'Pair' (string expected, got number)"},
       {"Host.Echo.Pair()", "bad argument #1 to 'Pair' (number expected, got no value)"},
+      {"Host.Echo.Span({1, 'x'})", "bad argument #1 to 'Span' (element 2: number expected, got string)"},
+      {"Host.Echo.Span('12')", "bad argument #1 to 'Span' (sequence expected, got string)"},
+      {"Host.Echo.ByteSpan({})", "bad argument #1 to 'ByteSpan' (string expected, got table)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Show(c.expression), std::string("test:1: ") + c.message) << c.expression;
+  EXPECT_EQ(lua_gettop(state_), 0);
+}
+
+// A table's length is any border of it: holes may put one far beyond what the table holds.
+TEST_F(ConvertTest, ListsAreSizedByWhatTheTableHolds) {
+  // Written as a constructor, the keys all go to the hash part, where the length search doubles its way
+  // up: #sparse is 2^40.
+  std::string sparse = "sparse = {";
+  for (int i = 0; i <= 40; ++i)
+    sparse.append("[").append(std::to_string(std::int64_t{1} << i)).append("] = 1, ");
+  lua::DoString(state_, sparse + "}", "=test");
+  ASSERT_EQ(Show("#sparse == 2^40"), "true");
+  EXPECT_EQ(Show("Host.Echo.Vec(sparse)"),
+            "test:1: bad argument #1 to 'Vec' (element 3: number expected, got nil)");
+  EXPECT_EQ(Show("Host.Echo.Span(sparse)"),
+            "test:1: bad argument #1 to 'Span' (element 3: number expected, got nil)");
+  EXPECT_EQ(Show("Host.Echo.Optionals(sparse)"),
+            "test:1: bad argument #1 to 'Optionals' (sequence expected, got a table with holes (length "
+            "1099511627776, 41 values))");
+  EXPECT_EQ(
+      Show("Host.Echo.Optionals((function() local t = {} for i = 1, 5000 do t[i] = i end return t end)())"),
+      "5000");
   EXPECT_EQ(lua_gettop(state_), 0);
 }
 

@@ -1,7 +1,9 @@
 // Exported classes: records, shared objects with statics, engine objects, bases, and the Host table.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +53,12 @@ class Special : public Node {
 
 // An engine type that nobody exports.
 class Hidden : public engine::Object {};
+
+// Not exported itself, but derived from an exported class.
+class Unlisted : public Special {
+ public:
+  using Special::Special;
+};
 
 struct Shape {
   virtual ~Shape() = default;
@@ -265,16 +273,133 @@ TEST_F(ExportsTest, EngineObjectsUseTheirMostDerivedExportedClass) {
             "test:1: bad argument #1 to 'Special' (Scene.Special expected, got Scene.Node)");
   EXPECT_EQ(Eval("return special == special and plain ~= special"), "true");
 
-  // Two userdata of one object compare equal.
-  lua::Convert<Node*>::Push(state_, &plain);
-  lua_setglobal(state_, "again");
-  EXPECT_EQ(Eval("return plain == again"), "true");
-
   Hidden hidden;
   EXPECT_THROW(lua::Convert<Hidden*>::Push(state_, &hidden), std::runtime_error);
   lua::Convert<Node*>::Push(state_, nullptr);
   EXPECT_TRUE(lua_isnil(state_, -1));
   lua_pop(state_, 1);
+}
+
+// ---- One Lua value per engine object ---------------------------------------------------------
+
+TEST_F(ExportsTest, EveryPushOfAnObjectIsTheSameLuaValue) {
+  Special special("star");
+  Unlisted unlisted("moon");
+  // As the base first, then as itself, as a Ref and as a Ref to the base: one value, whose class is
+  // the most derived exported one however the first push saw the object.
+  lua::Convert<Node*>::Push(state_, &special);
+  lua_setglobal(state_, "a");
+  lua::Convert<Special*>::Push(state_, &special);
+  lua_setglobal(state_, "b");
+  lua::Convert<engine::Ref<Special>>::Push(state_, engine::Ref<Special>(&special));
+  lua_setglobal(state_, "c");
+  lua::Convert<engine::Ref<Node>>::Push(state_, engine::Ref<Node>(&special));
+  lua_setglobal(state_, "d");
+  lua::Convert<engine::Ref<Node>>::Push(state_, engine::Ref<Node>(&unlisted));
+  lua_setglobal(state_, "u");
+  lua::Convert<Unlisted*>::Push(state_, &unlisted);
+  lua_setglobal(state_, "v");
+  EXPECT_EQ(Eval("return rawequal(a, b) and rawequal(b, c) and rawequal(c, d) and a == d"), "true");
+  EXPECT_EQ(Eval("return tostring(a) .. ' ' .. a:Extra() .. ' ' .. tostring(u) .. ' ' .. u:Extra()"),
+            "Scene.Special special Scene.Special special");
+  EXPECT_EQ(Eval("return rawequal(u, v) and not rawequal(a, u)"), "true");
+  // Tables keyed by objects find them again.
+  EXPECT_EQ(Eval("local seen = {[a] = 'star'} seen[u] = 'moon' return seen[d] .. ' ' .. seen[v]"),
+            "star moon");
+  EXPECT_EQ(Eval("local t = {} t[a] = 1 t[b] = 2 t[c] = 3 local n = 0 for _ in pairs(t) do n = n + 1 end "
+                 "return n .. ' ' .. t[d]"),
+            "1 3");
+  EXPECT_EQ(lua::CachedObjectCount(state_), 2u);
+}
+
+TEST(ExportsIdentity, HostFunctionsAnswerAnObjectsOneValue) {
+  Node node("crate");
+  lua::Exports exports;
+  exports.Class<Node>("Scene.Node");
+  exports.StaticClass("Scene.Find").Static("Crate", [&node] { return &node; }).Static("CrateRef", [&node] {
+    return engine::Ref<Node>(&node);
+  });
+  lua::State state;
+  lua::InstallHost(state, exports);
+  lua::DoString(state, "assert(rawequal(Host.Scene.Find.Crate(), Host.Scene.Find.CrateRef()))");
+}
+
+TEST_F(ExportsTest, TheCacheKeepsNoObjectValueAlive) {
+  Node node("crate");
+  lua::Convert<Node*>::Push(state_, &node);
+  lua_setglobal(state_, "node");
+  EXPECT_EQ(lua::CachedObjectCount(state_), 1u);
+  Eval("weak = setmetatable({node}, {__mode = 'v'}) node = nil collectgarbage() return #weak");
+  EXPECT_EQ(Eval("return #weak"), "0");
+  EXPECT_EQ(lua::CachedObjectCount(state_), 0u);
+  // The next push makes a value again, which works as the first did.
+  lua::Convert<Node*>::Push(state_, &node);
+  lua_setglobal(state_, "node");
+  EXPECT_EQ(Eval("return node:Describe()"), "node crate");
+  EXPECT_EQ(lua::CachedObjectCount(state_), 1u);
+}
+
+// No push can ask for a destroyed object again: its entry goes once enough objects came after it,
+// even while Lua still holds its userdata, which keeps reading as null.
+TEST_F(ExportsTest, EntriesOfDestroyedObjectsAreDropped) {
+  auto gone = std::make_unique<Node>("gone");
+  lua::Convert<Node*>::Push(state_, gone.get());
+  lua_setglobal(state_, "gone");
+  Node kept("kept");
+  lua::Convert<Node*>::Push(state_, &kept);
+  lua_setglobal(state_, "kept");
+  gone.reset();
+  std::vector<std::unique_ptr<Node>> more;
+  for (int i = 0; i < 2000; ++i) {
+    more.push_back(std::make_unique<Node>("more"));
+    lua::Convert<Node*>::Push(state_, more.back().get());
+    lua_pop(state_, 1);
+  }
+  more.clear();
+  lua::Convert<Node*>::Push(state_, &kept);
+  lua_setglobal(state_, "again");
+  EXPECT_EQ(Eval("return Host.Scene.Lookup.Describe(gone) .. ', ' .. tostring(rawequal(kept, again))"),
+            "null, true");
+  EXPECT_LT(lua::CachedObjectCount(state_), 1024u);
+}
+
+TEST_F(ExportsTest, AnObjectMadeWhereADestroyedOneLivedGetsAValueOfItsOwn) {
+  alignas(Node) unsigned char memory[sizeof(Node)];
+  Node* first = new (memory) Node("first");
+  lua::Convert<Node*>::Push(state_, first);
+  lua_setglobal(state_, "old");
+  Eval("seen = {[old] = 'first'} return 0");
+  first->~Node();
+  Node* second = new (memory) Node("second");
+  ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+  lua::Convert<Node*>::Push(state_, second);
+  lua_setglobal(state_, "new");
+  EXPECT_EQ(Eval("return tostring(rawequal(old, new)) .. ' ' .. tostring(seen[new])"), "false nil");
+  EXPECT_EQ(Eval("return Host.Scene.Lookup.Describe(old) .. ', ' .. new:Describe()"), "null, node second");
+  EXPECT_EQ(ErrorOf("return old.name"), "test:1: object of type Scene.Node is destroyed");
+  second->~Node();
+}
+
+TEST_F(ExportsTest, EachEnvironmentHasItsOwnValueOfAnObject) {
+  auto node = std::make_unique<Node>("crate");
+  lua::State other;
+  lua::InstallHost(other, exports_);
+  for (lua_State* L : {state_.Get(), other.Get()}) {
+    for (const char* name : {"x", "y"}) {
+      lua::Convert<Node*>::Push(L, node.get());
+      lua_setglobal(L, name);
+    }
+    lua::DoString(L, "assert(rawequal(x, y) and x.name == 'crate')");
+  }
+  lua_getglobal(state_, "x");
+  lua_getglobal(other, "x");
+  EXPECT_NE(lua_topointer(state_, -1), lua_topointer(other, -1));
+  lua_pop(state_, 1);
+  lua_pop(other, 1);
+  node.reset();
+  for (lua_State* L : {state_.Get(), other.Get()}) {
+    lua::DoString(L, "assert(Host.Scene.Lookup.Describe(x) == 'null' and rawequal(x, y))");
+  }
 }
 
 TEST_F(ExportsTest, DerivedRecordsConvertToTheirBase) {
@@ -303,6 +428,47 @@ TEST(ExportsRegistration, MistakesAreReportedWithTheClassName) {
     EXPECT_NE(std::string(e.what()).find("Node"), std::string::npos) << e.what();
   }
   EXPECT_EQ(lua_gettop(state), 0);
+}
+
+// Calls choose an overload by the number of arguments: an overload that another already answers for
+// would be unreachable, so registration refuses it and names the class and the member.
+TEST(ExportsRegistration, OverloadsSharingAnArgumentCountAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(lua::Class<Counter>&)> add;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the same member twice",
+       [](lua::Class<Counter>& c) { c.Method("Add", &Counter::Add).Method("Add", &Counter::Add); },
+       "exported class Counter: two overloads of 'Add' take 2 arguments; overloads must differ in their "
+       "number of arguments"},
+      {"an optional argument reaching another's count",
+       [](lua::Class<Counter>& c) {
+         c.Static("Make", [](int) { return 1; }).Static("Make", [](int, std::optional<int>) { return 2; });
+       },
+       "exported class Counter: two overloads of 'Make' take 1 argument; overloads must differ in their "
+       "number of arguments"},
+      {"constructors", [](lua::Class<Counter>& c) { c.SharedConstructor<int>().SharedConstructor<double>(); },
+       "exported class Counter: two constructors take 1 argument; overloads must differ in their number of "
+       "arguments"},
+  };
+  for (const Case& c : cases) {
+    lua::Exports exports;
+    lua::Class<Counter> counter = exports.Class<Counter>("Counter");
+    try {
+      c.add(counter);
+      ADD_FAILURE() << c.what << ": registered";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+    }
+  }
+  lua::Exports exports;
+  EXPECT_NO_THROW(exports.Class<Counter>("Counter")
+                      .Method("Add", &Counter::Add)
+                      .Method("Add", [](Counter& counter) { return counter.Add(1); })
+                      .Static("Make", [](int, std::optional<int>) { return 2; })
+                      .Static("Make", [](int, int, int) { return 3; }));
 }
 
 TEST(ExportsRegistration, HostExportsIsOneRegistryForTheProcess) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lua/binding.h"
 
@@ -40,6 +41,34 @@ TEST(RefTest, ReleasedWhenDroppedAndMovedNotCopied) {
   lua_pop(state, 1);
   moved.Reset();
   lua::DoString(state, "collectgarbage() assert(weak[1] == nil, 'still referenced')");
+}
+
+TEST(RefTest, LiveReferencesAreCountedPerEnvironment) {
+  lua::State state;
+  lua::State other;
+  EXPECT_EQ(lua::Ref::LiveCount(state), 0u);
+  lua_newtable(state);
+  lua::Ref table(state, -1);
+  lua_pushnil(state);
+  lua::Ref nil(state, -1);  // holds no slot
+  lua_pop(state, 2);
+  EXPECT_EQ(lua::Ref::LiveCount(state), 1u);
+  {
+    lua::Ref moved = std::move(table);
+    lua::Ref clone = moved.Clone();
+    EXPECT_EQ(lua::Ref::LiveCount(state), 2u);
+    EXPECT_EQ(lua::Ref::LiveCount(other), 0u);
+    table = std::move(moved);
+  }
+  EXPECT_EQ(lua::Ref::LiveCount(state), 1u);
+  // Copies of a Function share one reference.
+  lua::DoString(state, "return function() end", "=test", 1);
+  std::vector<std::function<void()>> callbacks(3, lua::Function<void()>(state, -1));
+  EXPECT_EQ(lua::Ref::LiveCount(state), 2u);
+  callbacks.clear();
+  lua_pop(state, 1);
+  table.Reset();
+  EXPECT_EQ(lua::Ref::LiveCount(state), 0u);
 }
 
 TEST(RefTest, NilValuesNeedNoSlot) {

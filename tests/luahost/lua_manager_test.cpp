@@ -237,6 +237,7 @@ TEST_F(LuaManagerTest, TeardownLetsGoInAFixedOrder) {
   teardownLog = nullptr;
   EXPECT_EQ(log, (std::vector<std::string>{"ui destroy", "dispose hidden", "event triggers", "lua destroy"}));
   EXPECT_FALSE(manager->Initialized);
+  EXPECT_EQ(lua::Ref::LiveCount(L()), 0u) << "the teardown left Lua values held";
 }
 
 TEST_F(LuaManagerTest, TeardownStepsGoWithTheirHandleAndBelongToTheirWorld) {
