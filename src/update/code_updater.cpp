@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "boot/game_core_config.h"
@@ -467,10 +469,20 @@ bool CodeUpdater::LoadLocalMd5File() {
 // ---- the code files
 
 void CodeUpdater::CheckCodes() {
-  engine::StoredSettings& settings = Settings();
+  // The stored digests in one read, and only once a module needs them: a thousand lookups one by one
+  // cost more than the rest of the comparison.
+  std::optional<std::unordered_map<std::string, std::string>> stored;
   update::DeviceCode device{
-      [&settings](const std::string& module) { return settings.GetString(module); },
-      [this](const std::string& module) { return FileSystem::Exists(CodeFilePath(module)); },
+      [&stored](const std::string& module) {
+        if (!stored) stored = Settings().StringValues();
+        const auto found = stored->find(module);
+        return found == stored->end() ? std::string() : found->second;
+      },
+      [this, path = std::string()](const std::string& module) mutable {
+        // One buffer for the thousand paths of a start.
+        path.assign(dataPath_).append("s/").append(Crypt::CryptSHA256String(module));
+        return FileSystem::Exists(path);
+      },
   };
   update::CodeCheck check = update::CheckCodes(_catalogue, _localMd5, _cdnFileUrlPrefix, device);
   for (const std::string& module : check.deletions) {
