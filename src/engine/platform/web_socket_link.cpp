@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/log.h"
 #include "engine/uncaught_error.h"
 
 namespace engine::detail {
