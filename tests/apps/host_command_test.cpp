@@ -198,7 +198,8 @@ TEST_F(HostScript, SyntaxErrorAndMissingFileFail) {
 
 TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   test_support::TempDir data;
-  Outcome run = RunHost("run --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
+  Outcome run = RunHost("run --no-update --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+                        data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("[demo] a 7x7 board of 4 elements"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
@@ -208,7 +209,7 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
 
 TEST(HostRun, FrameLimitEndsTheRun) {
   test_support::TempDir data;
-  Outcome run = RunHost("run --frames=3 --assets=" + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+  Outcome run = RunHost("run --no-update --frames=3 --assets=" + std::string(ZERUN_DEMO_ASSETS) + " --data " +
                         data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("final score"), std::string::npos);
@@ -290,7 +291,8 @@ TEST_F(HostScript, IsOutputTerminalTellsAPipeFromATerminal) {
 }
 
 TEST(HostRun, TheDemoIsColouredOnlyOnATerminalThatHasColours) {
-  const std::string demo = std::string(ZERUN_HOST_BINARY) + " run --frames 1 --assets " + ZERUN_DEMO_ASSETS;
+  const std::string demo =
+      std::string(ZERUN_HOST_BINARY) + " run --no-update --frames 1 --assets " + ZERUN_DEMO_ASSETS;
   const std::string colour = "\x1b[";
   test_support::TempDir data;
   const std::string withData = demo + " --data " + data.Path().string();
@@ -328,7 +330,7 @@ TEST_F(HostRunFolders, ABrokenCoreArchiveEndsTheStartNamingItsFile) {
   for (const Case& c : cases) {
     const fs::path core = CoreArchive(dir.Path() / "assets");
     WriteText(core, c.bytes);
-    Outcome run = RunHere("");
+    Outcome run = RunHere("--no-update");
     EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("zerun-host: the game did not start: "), std::string::npos)
         << c.name << ": " << run.err;
