@@ -1,8 +1,10 @@
 #include "host/command_line.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/log.h"
 #include "host/commands.h"
 #include "host/option_table.h"
 #include "update/code_updater.h"
@@ -36,14 +38,32 @@ OptionTable RunFlags(RunOptions& options) {
              "zerun-devcdn serves) in place of the edition's CDN: the origin of every\n"
              "CDN prefix and of the objects address changes, their paths stay",
              [&options](const std::string& value) {
-               CodeUpdater::CdnAddresses::Edition().WithOrigin(value);  // throws for what is no origin
+               try {
+                 CodeUpdater::CdnAddresses::Edition().WithOrigin(value);
+               } catch (const std::invalid_argument&) {
+                 throw std::invalid_argument("not an http or https origin (scheme://host[:port])");
+               }
                options.cdn = value;
              })
       .Switch("--no-update", "skip the code update: the packaged code runs as it is", options.noUpdate)
       .Value("--auto-retry", "N",
              "press the retry window's button for the player up to N times (default:\n"
              "0; then Enter on a terminal, else the run ends with status 3)",
-             CountInto(options.autoRetry, 0));
+             CountInto(options.autoRetry, 0))
+      .Value("--log", "LEVEL",
+             "the lowest level of the engine's log lines on standard error: info\n"
+             "(default), warning or error",
+             [&options](const std::string& value) {
+               if (value == "info") {
+                 options.logLevel = engine::LogLevel::Info;
+               } else if (value == "warning") {
+                 options.logLevel = engine::LogLevel::Warning;
+               } else if (value == "error") {
+                 options.logLevel = engine::LogLevel::Error;
+               } else {
+                 throw std::invalid_argument("not info, warning or error");
+               }
+             });
   return table;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
+
 namespace host {
 
 struct ScriptOptions {
@@ -23,6 +25,7 @@ struct RunOptions {
   std::string cdn;         // the origin that stands for the edition's CDN; empty: the edition's own
   bool noUpdate = false;   // the packaged code runs as it is
   long autoRetry = 0;      // presses of the retry window's button made for the player
+  engine::LogLevel logLevel = engine::LogLevel::Info;  // the lowest the console shows
 };
 
 // Boots like a phone: the boot scene with its boot view, the code update, the hand-over to the Lua host,

@@ -160,6 +160,7 @@ std::string WindowText(const InitView& view) {
 int Play(const RunOptions& options, const fs::path& assets, const fs::path& data) {
   const FreshFolder dataFolder(data);
   engine::Application::Configure(Paths(assets, data));
+  engine::Log::SetConsoleLevel(options.logLevel);
   RegisterAllLuaExports();
   engine::World world;
 
