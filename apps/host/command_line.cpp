@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "host/commands.h"
 #include "host/option_table.h"
+#include "host/platform_choice.h"
 #include "update/code_updater.h"
 
 namespace host {
@@ -63,7 +64,11 @@ OptionTable RunFlags(RunOptions& options) {
                } else {
                  throw std::invalid_argument("not info, warning or error");
                }
-             });
+             })
+      .Value("--platform", "NAME",
+             "the platform services: desktop (the default), or android, the Android\n"
+             "platform's over the desktop's Java machine",
+             PlatformInto(options.platform));
   return table;
 }
 
@@ -145,6 +150,7 @@ int Run(std::span<const std::string> args) {
   if (!options.cdn.empty() && options.noUpdate)
     throw UsageError("--cdn names where the update comes from, --no-update skips it: give one of them",
                      "run");
+  ChoosePlatform(options.platform);
   return RunGame(options);
 }
 

@@ -7,6 +7,7 @@
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
 #include "net/web_socket_lua.h"
+#include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
 #include "storage/storage_lua.h"
 
@@ -25,6 +26,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);
   exports.Register(&RegisterPlatformLua);
+  exports.Register(&RegisterPlatformAndroidLua);
 }
 
 }  // namespace host

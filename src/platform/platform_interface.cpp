@@ -3,44 +3,47 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/platform/system_info.h"
+#include "platform/host_platform.h"
 #include "platform/platform_interface_desktop.h"
 
 namespace Plexa {
 
 namespace {
 
-std::shared_ptr<PlatformInterface>& Shared() {
-  static std::shared_ptr<PlatformInterface> instance;
+std::unique_ptr<PlatformInterface>& Shared() {
+  static std::unique_ptr<PlatformInterface> instance;
   return instance;
 }
+
+std::atomic<PlatformInterface::Factory> androidFactory{nullptr};
 
 }  // namespace
 
 PlatformInterface& PlatformInterface::Instance() {
-  return *SharedInstance();
-}
-
-std::shared_ptr<PlatformInterface> PlatformInterface::SharedInstance() {
-  std::shared_ptr<PlatformInterface>& instance = Shared();
+  std::unique_ptr<PlatformInterface>& instance = Shared();
   if (!instance) instance = createInstance();
-  return instance;
+  return *instance;
 }
 
 std::unique_ptr<PlatformInterface> PlatformInterface::createInstance() {
-#if defined(__ANDROID__)
-  // The Java-backed subclass comes with the Android platform layer; until then, the base answers.
-  return std::make_unique<PlatformInterface>();
-#else
+  if (ChosenPlatform() == HostPlatform::Android) {
+    if (Factory make = androidFactory.load()) return make();
+    return std::make_unique<PlatformInterface>();
+  }
   return std::make_unique<PlatformInterfaceDesktop>();
-#endif
 }
 
-std::shared_ptr<PlatformInterface> PlatformInterface::SetInstance(
-    std::shared_ptr<PlatformInterface> instance) {
-  std::shared_ptr<PlatformInterface> previous = std::move(Shared());
+void PlatformInterface::SetAndroidFactory(Factory factory) {
+  androidFactory.store(factory);
+}
+
+std::unique_ptr<PlatformInterface> PlatformInterface::SetInstance(
+    std::unique_ptr<PlatformInterface> instance) {
+  std::unique_ptr<PlatformInterface> previous = std::move(Shared());
   Shared() = std::move(instance);
   return previous;
 }

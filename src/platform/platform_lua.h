@@ -1,4 +1,5 @@
-// The Lua exports of the platform services: Plexa.PlatformInterface.
+// The platform seams as Lua sees them: Host.Plexa.PlatformInterface, Host.CopyToClipboard and
+// Host.CrashReportingAgent.
 #pragma once
 
 namespace lua {

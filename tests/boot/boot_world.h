@@ -40,10 +40,12 @@ class BootWorld : public ::testing::Test {
     std::filesystem::create_directories(config.packagedAssetsPath);
     engine::Application::Configure(config);
     engine::Screen::Reset();
-    previous = Plexa::PlatformInterface::SetInstance(device);
+    auto owned = std::make_unique<Device>();
+    device = owned.get();
+    previous = Plexa::PlatformInterface::SetInstance(std::move(owned));
   }
   ~BootWorld() override {
-    Plexa::PlatformInterface::SetInstance(previous);
+    Plexa::PlatformInterface::SetInstance(std::move(previous));
     engine::StoredSettings::CloseInstance();
     GameText::LuaLocale.reset();
     GameCoreConfig::tag.clear();
@@ -62,8 +64,8 @@ class BootWorld : public ::testing::Test {
 
   test_support::TempDir dir;
   engine::LogCapture log;
-  std::shared_ptr<Device> device = std::make_shared<Device>();
-  std::shared_ptr<Plexa::PlatformInterface> previous;
+  Device* device = nullptr;  // the installed one
+  std::unique_ptr<Plexa::PlatformInterface> previous;
   // Last, so that it goes first, while the folder is still there.
   engine::World world;
 };

@@ -145,7 +145,7 @@ class GameTextLive : public ::testing::Test {
   }
 
   Device* device;
-  std::shared_ptr<Plexa::PlatformInterface> previous;
+  std::unique_ptr<Plexa::PlatformInterface> previous;
 };
 
 TEST_F(GameTextLive, TheDeviceLanguageDecidesOnThisBuildAndEveryCallAsksAgain) {

@@ -50,7 +50,7 @@ TEST(PlatformInterface, GenerateUuidIsRandomAndOfTheHyphenatedForm) {
 }
 
 TEST(PlatformInterface, SharedInstanceIsTheDesktopOneUnlessATestInstallsAnother) {
-  std::shared_ptr<PlatformInterface> before = PlatformInterface::SetInstance(nullptr);
+  std::unique_ptr<PlatformInterface> before = PlatformInterface::SetInstance(nullptr);
   EXPECT_NE(dynamic_cast<PlatformInterfaceDesktop*>(&PlatformInterface::Instance()), nullptr);
   EXPECT_EQ(&PlatformInterface::Instance(), &PlatformInterface::Instance());
 
