@@ -26,7 +26,7 @@ struct RunOptions {
   bool noUpdate = false;   // the packaged code runs as it is
   long autoRetry = 0;      // presses of the retry window's button made for the player
   engine::LogLevel logLevel = engine::LogLevel::Info;  // the lowest the console shows
-  std::string platform = "desktop";  // whose platform services: "desktop" or "android"
+  std::string platform = "desktop";                    // whose platform services: "desktop" or "android"
 };
 
 // Boots like a phone: the boot scene with its boot view, the code update, the hand-over to the Lua host,

@@ -19,8 +19,10 @@ constexpr int kBarCells = 30;
 
 std::string Bar(float fill, const std::string& percent) {
   const int done = static_cast<int>(std::lround(fill * kBarCells));
-  return "[" + std::string(static_cast<std::size_t>(done), '#') +
-         std::string(static_cast<std::size_t>(kBarCells - done), '-') + "] " + percent;
+  // Appended, not concatenated, which GCC 12's optimiser warns about falsely.
+  std::string bar = "[";
+  bar.append(static_cast<std::size_t>(done), '#').append(static_cast<std::size_t>(kBarCells - done), '-');
+  return bar.append("] ").append(percent);
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ void TerminalBootView::Draw() {
   }
   if (view_.TipStr() != tip_) {
     tip_ = view_.TipStr();
-    if (!tip_.empty()) Say("  " + tip_);
+    if (!tip_.empty()) Say(std::string("  ").append(tip_));
   }
   if (refs.loadingMask->ActiveInHierarchy() && refs.progressText->GetText() != progress_) {
     progress_ = refs.progressText->GetText();

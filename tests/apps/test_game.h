@@ -20,8 +20,9 @@ inline void WriteGame(const std::filesystem::path& dir, int count, const std::ma
   for (int i = 1; i <= count; ++i) {
     const auto found = versions.find(i);
     const int version = found == versions.end() ? 1 : found->second;
-    std::ofstream(dir / "Game" / ("M" + std::to_string(i) + ".lua"))
-        << "return 'M" << i << "v" << version << "'\n";
+    std::string file = "M";  // appended, not concatenated, which GCC 12's optimiser warns about falsely
+    file.append(std::to_string(i)).append(".lua");
+    std::ofstream(dir / "Game" / file) << "return 'M" << i << "v" << version << "'\n";
   }
   std::ofstream(dir / "Application" / "init.lua")
       << "local values = {}\n"
@@ -48,8 +49,9 @@ inline std::string Result(int count, const std::map<int, int>& versions = {}) {
   std::string result;
   for (int i = 1; i <= count; ++i) {
     const auto found = versions.find(i);
-    result += (i > 1 ? "," : "") +
-              ("M" + std::to_string(i) + "v" + std::to_string(found == versions.end() ? 1 : found->second));
+    if (i > 1) result += ',';
+    result.append("M").append(std::to_string(i)).append("v");
+    result.append(std::to_string(found == versions.end() ? 1 : found->second));
   }
   return result;
 }
