@@ -204,11 +204,8 @@ struct ChangedCdn : Device {
     apps_test::WriteGame(dir.Path() / "v2", kChangedModules, changed);
     modules = publish::CollectModules(dir.Path() / "v2");
     tree = publish::WriteCdnTree(modules, dir.Path() / "cdn");
-    server = std::make_unique<test_support::BackgroundProcess>(
-        std::vector<std::string>{ZERUN_DEVCDN_BINARY, (dir.Path() / "cdn").string(), "--port", "0"});
-    const std::optional<std::string> port = server->ReadLine();
-    if (!port) throw std::runtime_error("zerun-devcdn did not start: " + server->Err());
-    origin = "http://127.0.0.1:" + *port;
+    server = apps_test::ServeCdn(dir.Path() / "cdn", {}, origin);
+    if (!server) throw std::runtime_error("zerun-devcdn did not start");
   }
 
   std::string ObjectUrl(const std::string& digest) const {

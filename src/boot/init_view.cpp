@@ -9,6 +9,7 @@
 #include "boot/boot_download.h"
 #include "boot/game_core_config.h"
 #include "boot/game_text.h"
+#include "boot/scene_instance.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/packaged_assets.h"
@@ -68,15 +69,7 @@ std::string InitView::DefaultChannelId() {
 }
 
 InitView* InitView::Instance() {
-  engine::World* world = engine::World::CurrentOrNull();
-  if (world == nullptr) return nullptr;
-  // Kept for its world: another world (a test's second start) looks up its own.
-  InitView* held = _instance.Get();
-  if (held != nullptr && &held->GetSceneObject().GetWorld() == world) return held;
-  engine::SceneObject* object = world->Find(kSceneObjectName);
-  InitView* found = object == nullptr ? nullptr : object->GetComponent<InitView>();
-  _instance = found;
-  return found;
+  return boot::SceneInstance(_instance, kSceneObjectName);
 }
 
 void InitView::Awake() {

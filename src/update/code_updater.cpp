@@ -11,6 +11,7 @@
 #include "boot/game_core_config.h"
 #include "boot/game_text.h"
 #include "boot/init_view.h"
+#include "boot/scene_instance.h"
 #include "config/build_settings.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
@@ -92,15 +93,7 @@ CodeUpdater::CodeUpdater(CdnAddresses addresses, std::string channelId)
       channelId_(channelId.empty() ? GameCoreConfig::ChannelId() : std::move(channelId)) {}
 
 CodeUpdater* CodeUpdater::Instance() {
-  engine::World* world = engine::World::CurrentOrNull();
-  if (world == nullptr) return nullptr;
-  // Kept for its world: another world (a test's second start) looks up its own.
-  CodeUpdater* held = _instance.Get();
-  if (held != nullptr && &held->GetSceneObject().GetWorld() == world) return held;
-  engine::SceneObject* object = world->Find(kSceneObjectName);
-  CodeUpdater* found = object == nullptr ? nullptr : object->GetComponent<CodeUpdater>();
-  _instance = found;
-  return found;
+  return boot::SceneInstance(_instance, kSceneObjectName);
 }
 
 void CodeUpdater::OnDestroy() {

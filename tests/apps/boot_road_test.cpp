@@ -55,13 +55,9 @@ class BootRoad : public ::testing::Test {
     apps_test::PublishGame(sources, cdn);
   }
 
-  void Serve(std::vector<std::string> options = {}) {
-    std::vector<std::string> argv{ZERUN_DEVCDN_BINARY, cdn.string(), "--port", "0"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    server = std::make_unique<test_support::BackgroundProcess>(argv);
-    const std::optional<std::string> port = server->ReadLine();
-    ASSERT_TRUE(port) << server->Err();
-    origin = "http://127.0.0.1:" + *port;
+  void Serve(const std::vector<std::string>& options = {}) {
+    server = apps_test::ServeCdn(cdn, options, origin);
+    ASSERT_TRUE(server) << "zerun-devcdn did not start";
   }
 
   struct Start {

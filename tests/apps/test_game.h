@@ -1,13 +1,18 @@
 // A small game for tests of the boot road: modules whose code says which version they are, an entry
-// module that loads them all, and its publication as packaged assets and as a CDN tree.
+// module that loads them all, its publication as packaged assets and as a CDN tree, and zerun-devcdn
+// serving that tree (ZERUN_DEVCDN_BINARY).
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "publish/publisher.h"
+#include "support/background_process.h"
 
 namespace apps_test {
 
@@ -66,6 +71,20 @@ inline publish::ModuleSet PackageGame(const std::filesystem::path& dir, const st
 // Publishes the sources in `dir` as the CDN tree `cdn` (replacing what was there).
 inline publish::CdnTree PublishGame(const std::filesystem::path& dir, const std::filesystem::path& cdn) {
   return publish::WriteCdnTree(publish::CollectModules(dir), cdn);
+}
+
+// zerun-devcdn serving `cdn` on a free port with these options; `origin` gets its address. Null when it
+// did not say its port.
+inline std::unique_ptr<test_support::BackgroundProcess> ServeCdn(const std::filesystem::path& cdn,
+                                                                 const std::vector<std::string>& options,
+                                                                 std::string& origin) {
+  std::vector<std::string> argv{ZERUN_DEVCDN_BINARY, cdn.string(), "--port", "0"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  auto server = std::make_unique<test_support::BackgroundProcess>(argv);
+  const std::optional<std::string> port = server->ReadLine();
+  if (!port) return nullptr;
+  origin = "http://127.0.0.1:" + *port;
+  return server;
 }
 
 }  // namespace apps_test
