@@ -1,0 +1,19 @@
+// AssetBundleMemoryStream: a memory stream over scrambled bytes that unscrambles what it reads, for
+// bundles read from the packaged assets.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/assets/memory_stream.h"
+
+// Reads deliver exactly what a plain memory stream over the same bytes would, each delivered byte XORed
+// with KEY. Writes, seeking and lengths are the plain stream's.
+class AssetBundleMemoryStream : public engine::MemoryStream {
+ public:
+  explicit AssetBundleMemoryStream(engine::Bytes buffer);
+
+  std::size_t Read(std::span<std::uint8_t> array, std::size_t offset, std::size_t count) override;
+
+  // The bundle key, set when the stream is made.
+  std::uint8_t KEY;
+};
