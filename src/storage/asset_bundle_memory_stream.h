@@ -7,13 +7,14 @@
 #include "engine/assets/memory_stream.h"
 
 // Reads deliver exactly what a plain memory stream over the same bytes would, each delivered byte XORed
-// with KEY. Writes, seeking and lengths are the plain stream's.
+// with KEY (in the same pass as the copy). Writes, seeking and lengths are the plain stream's.
 class AssetBundleMemoryStream : public engine::MemoryStream {
  public:
   explicit AssetBundleMemoryStream(engine::Bytes buffer);
 
-  std::size_t Read(std::span<std::uint8_t> array, std::size_t offset, std::size_t count) override;
-
   // The bundle key, set when the stream is made.
   std::uint8_t KEY;
+
+ protected:
+  void Deliver(const std::uint8_t* from, std::uint8_t* to, std::size_t size) const override;
 };

@@ -1,9 +1,15 @@
 #include "storage/bundle_scrambler.h"
 
-#include <cstring>
-
 #include "config/build_settings.h"
-#include "engine/assets/stream.h"
+
+// Unscrambling runs as fast as the memory it passes over where the processor has wide vectors, which a
+// build for the baseline instruction set cannot assume: on x86-64 with the GNU C library the loops are
+// built twice and the loader picks one for the machine.
+#if defined(__x86_64__) && defined(__GLIBC__) && (defined(__GNUC__) || defined(__clang__))
+#define ZERUN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define ZERUN_WIDE_VECTORS
+#endif
 
 namespace storage {
 
@@ -11,24 +17,16 @@ std::uint8_t BundleKey() {
   return build_settings::storage::bundleKey;
 }
 
-void XorWithKey(std::span<std::uint8_t> bytes, std::uint8_t key) {
-  // Eight bytes at a time, which the compiler widens further; the tail byte by byte.
-  const std::uint64_t wide = 0x0101010101010101ULL * key;
+// Plain loops over local pointers and sizes, which the compiler turns into vector operations.
+ZERUN_WIDE_VECTORS void XorWithKey(std::span<std::uint8_t> bytes, std::uint8_t key) {
   std::uint8_t* data = bytes.data();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    word ^= wide;
-    std::memcpy(data + i, &word, 8);
-  }
-  for (; i < bytes.size(); ++i) data[i] ^= key;
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size; ++i) data[i] ^= key;
 }
 
-namespace detail {
-void CheckRange(const char* operation, std::size_t size, std::size_t offset, std::size_t count) {
-  engine::CheckStreamRange(operation, size, offset, count);
+ZERUN_WIDE_VECTORS void XorCopy(const std::uint8_t* __restrict from, std::uint8_t* __restrict to,
+                                std::size_t size, std::uint8_t key) {
+  for (std::size_t i = 0; i < size; ++i) to[i] = from[i] ^ key;
 }
-}  // namespace detail
 
 }  // namespace storage

@@ -22,8 +22,8 @@ using engine::FileAccess;
 using engine::FileMode;
 using engine::SeekOrigin;
 
-// More than three of the pieces the streams unscramble in, and an odd tail.
-constexpr std::size_t kLength = 200 * 1024 + 5;
+// More than two of the pieces the file stream unscrambles in, and an odd tail.
+constexpr std::size_t kLength = 600 * 1024 + 5;
 
 Bytes Plain() {
   std::mt19937 random(7);

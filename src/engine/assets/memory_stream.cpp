@@ -23,9 +23,13 @@ std::size_t MemoryStream::Read(std::span<std::uint8_t> buffer, std::size_t offse
   if (position_ >= Length()) return 0;
   const auto start = static_cast<std::size_t>(position_);
   const std::size_t got = std::min(count, buffer_.size() - start);
-  if (got > 0) std::memcpy(buffer.data() + offset, buffer_.data() + start, got);
+  if (got > 0) Deliver(buffer_.data() + start, buffer.data() + offset, got);
   position_ += static_cast<std::int64_t>(got);
   return got;
+}
+
+void MemoryStream::Deliver(const std::uint8_t* from, std::uint8_t* to, std::size_t size) const {
+  std::memcpy(to, from, size);
 }
 
 void MemoryStream::Write(std::span<const std::uint8_t> buffer, std::size_t offset, std::size_t count) {

@@ -26,6 +26,11 @@ class MemoryStream : public Stream {
   // The whole content, whatever the position.
   const Bytes& GetBuffer() const { return buffer_; }
 
+ protected:
+  // Copies the bytes a read delivers into the caller's array; streams that transform what they deliver
+  // do it here.
+  virtual void Deliver(const std::uint8_t* from, std::uint8_t* to, std::size_t size) const;
+
  private:
   Bytes buffer_;
   std::int64_t position_ = 0;
