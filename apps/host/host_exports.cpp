@@ -6,6 +6,7 @@
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
+#include "net/web_socket_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -21,6 +22,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterStorageLua);
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
+  exports.Register(&RegisterWebSocketLua);
 }
 
 }  // namespace host

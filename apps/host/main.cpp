@@ -1,48 +1,26 @@
 // zerun-host: runs Lua files in a host environment, or boots the game headless.
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
-#include "host/commands.h"
-
-namespace {
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zerun-host script FILE [ARGS...]\n"
-               "       zerun-host run [--assets DIR] [--data DIR] [--frames N]\n");
-  return 2;
-}
-
-}  // namespace
+#include "host/command_line.h"
+#include "host/option_table.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
-  if (args[0] == "script") {
-    if (args.size() < 2) return Usage();
-    return host::RunScript(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  // Nothing escapes: a wrong command line gets status 2, any other failure a message and status 1.
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return host::Main(args);
+  } catch (const host::UsageError& error) {
+    const std::string help =
+        error.Command().empty() ? "zerun-host --help" : "zerun-host " + error.Command() + " --help";
+    std::fprintf(stderr, "zerun-host: %s (see %s)\n", error.what(), help.c_str());
+    return 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zerun-host: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "zerun-host: failed with an exception of unknown type\n");
   }
-  if (args[0] == "run") {
-    host::RunOptions options;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-      if (i + 1 >= args.size()) return Usage();
-      const std::string& flag = args[i];
-      const std::string& value = args[++i];
-      if (flag == "--assets") {
-        options.assets = value;
-      } else if (flag == "--data") {
-        options.data = value;
-      } else if (flag == "--frames") {
-        char* end = nullptr;
-        options.frames = std::strtol(value.c_str(), &end, 10);
-        if (end == value.c_str() || *end != '\0' || options.frames < 0) return Usage();
-      } else {
-        return Usage();
-      }
-    }
-    return host::RunGame(options);
-  }
-  return Usage();
+  return 1;
 }

@@ -1,26 +1,89 @@
 // zerun-host run: boots the packaged game like a phone and plays it with the clock.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 
 #include "engine/platform/application.h"
+#include "engine/uncaught_error.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
 #include "host/commands.h"
 #include "host/host_exports.h"
 #include "host/real_clock.h"
+#include "host/temporary_folder.h"
 #include "lua/error.h"
+#include "luahost/core_archive_loader.h"
 #include "luahost/lua_manager.h"
+#include "publish/publisher.h"
 
 namespace host {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-engine::AppConfig Paths(const RunOptions& options) {
-  namespace fs = std::filesystem;
-  fs::path assets = fs::absolute(options.assets);
-  fs::path data = options.data.empty() ? assets.parent_path() / "data" : fs::absolute(options.data);
+// A start that failed: its message is printed after "the game did not start: ".
+struct StartFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Absolute, without a trailing separator, so that "assets/" has "." as its parent, not "assets".
+fs::path Normal(const fs::path& path) {
+  fs::path normal = fs::absolute(path).lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+    normal = normal.parent_path();
+  return normal;
+}
+
+fs::path CoreArchiveOf(const fs::path& assets) {
+  return assets / Zerun::Zerun::CoreArchivePath().substr(1);
+}
+
+// What zerun-publish would write into `assets`, and the way around it.
+std::string Remedy(const fs::path& assets, const char* verb) {
+  return "zerun-publish SOURCE_DIR --assets " + assets.string() + " " + verb +
+         ", or zerun-host run SOURCE_DIR plays the sources themselves";
+}
+
+// What a phone would only log ("Code not loaded") is a mistake on a developer's machine: said before
+// anything is created, with the command that makes what is missing.
+void CheckPackagedAssets(const fs::path& assets) {
+  if (!fs::exists(assets))
+    throw StartFailure("no packaged assets folder " + assets.string() + ": " + Remedy(assets, "makes one"));
+  if (!fs::is_directory(assets)) {
+    throw StartFailure("the packaged assets " + assets.string() +
+                       " are not a folder: " + Remedy(assets, "makes one"));
+  }
+  const fs::path core = CoreArchiveOf(assets);
+  if (!fs::is_regular_file(core)) {
+    throw StartFailure("the packaged assets folder " + assets.string() + " holds no core archive " +
+                       core.string() + ": " + Remedy(assets, "writes it"));
+  }
+}
+
+// The game's sources, published as zerun-publish SOURCE_DIR --assets would, into `assets`.
+void PublishSources(const fs::path& gameDir, const fs::path& assets) {
+  try {
+    const publish::ModuleSet modules = publish::CollectModules(gameDir);
+    publish::CheckSyntax(modules);
+    for (const std::string& warning : publish::Warnings(modules))
+      std::fprintf(stderr, "zerun-host: warning: %s\n", warning.c_str());
+    publish::WritePackagedAssets(modules, assets);
+  } catch (const std::exception& error) {
+    std::string message = error.what();
+    if (fs::is_regular_file(CoreArchiveOf(gameDir))) {
+      message += " (" + gameDir.string() + " holds packaged assets: zerun-host run --assets " +
+                 gameDir.string() + " plays them)";
+    }
+    throw StartFailure(message);
+  }
+}
+
+engine::AppConfig Paths(const fs::path& assets, const fs::path& data) {
   engine::AppConfig config;
   config.packagedAssetsPath = assets;
   config.dataPath = data / "files";
@@ -29,26 +92,78 @@ engine::AppConfig Paths(const RunOptions& options) {
   return config;
 }
 
-}  // namespace
+// SIGINT and SIGTERM end the run as a quit does, so the Lua side is torn down and temporary folders go;
+// a second signal ends the process at once.
+volatile std::sig_atomic_t stopSignal = 0;
 
-int RunGame(const RunOptions& options) {
-  engine::Application::Configure(Paths(options));
+extern "C" void OnStopSignal(int signal) {
+  stopSignal = signal;
+}
+
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+// A data folder that a failed start made is no use to anyone: it goes again.
+class FreshFolder {
+ public:
+  explicit FreshFolder(fs::path path) : path_(std::move(path)), existed_(fs::exists(path_)) {}
+  void RemoveIfMade() const {
+    std::error_code ignored;
+    if (!existed_) fs::remove_all(path_, ignored);
+  }
+
+ private:
+  fs::path path_;
+  bool existed_;
+};
+
+int Play(const RunOptions& options, const fs::path& assets, const fs::path& data) {
+  const FreshFolder dataFolder(data);
+  engine::Application::Configure(Paths(assets, data));
   RegisterAllLuaExports();
   engine::World world;
   BootScene scene = BuildBootScene(world);
   world.SetFocus(true);
 
+  // The engine's log prints an error that escapes a frame, with its traceback and where it happened.
+  bool failed = false;
+  engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { failed = true; });
+  const StopSignals signals;
   try {
     scene.luaManager.Initialize();
   } catch (const lua::Error& error) {
+    dataFolder.RemoveIfMade();
     std::fprintf(stderr, "zerun-host: the game did not start: %s\n%s\n", error.Message().c_str(),
                  error.Traceback().c_str());
+    return 1;
+  } catch (const std::exception& error) {
+    dataFolder.RemoveIfMade();
+    std::fprintf(stderr, "zerun-host: the game did not start: %s\n", error.what());
     return 1;
   }
 
   RealClock clock;
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    if (engine::Application::QuitRequested()) break;
+    if (engine::Application::QuitRequested() || stopSignal != 0 || (failed && !options.keepGoing)) break;
     clock.WaitFor(kFrameSeconds);
     world.Step(clock.NextFrame());
   }
@@ -58,7 +173,43 @@ int RunGame(const RunOptions& options) {
   world.SetFocus(false);
   world.DestroyImmediate(scene.luaManager.GetSceneObject());
   std::fflush(stdout);
+  if (stopSignal != 0) return 128 + stopSignal;
+  if (failed && !options.keepGoing) {
+    std::fprintf(
+        stderr, "zerun-host: the game stopped after an error that escaped a frame (--keep-going plays on)\n");
+    return 1;
+  }
   return engine::Application::ExitCode();
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options) {
+  try {
+    std::optional<TemporaryFolder> published;
+    fs::path assets;
+    if (!options.gameDir.empty()) {
+      published.emplace("zerun-host-run");
+      assets = published->Path() / "assets";
+      PublishSources(Normal(options.gameDir), assets);
+    } else {
+      assets = Normal(options.assets.empty() ? "assets" : options.assets);
+      CheckPackagedAssets(assets);
+    }
+    // Sources run with data of their own, so that code downloaded by an earlier run cannot stand in for
+    // them.
+    const fs::path data = !options.data.empty() ? Normal(options.data)
+                          : published           ? published->Path() / "data"
+                                                : assets.parent_path() / "data";
+    return Play(options, assets, data);
+  } catch (const StartFailure& failure) {
+    std::fprintf(stderr, "zerun-host: the game did not start: %s\n", failure.what());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zerun-host: run: %s\n", error.what());
+    return 1;
+  }
 }
 
 }  // namespace host

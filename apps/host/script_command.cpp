@@ -1,17 +1,19 @@
 // zerun-host script: a Lua file in a host environment, waited on like a Node.js script.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
-#include <string>
+#include <sstream>
 
-#include "engine/log.h"
 #include "engine/platform/application.h"
-#include "engine/platform/web_request.h"
 #include "engine/platform/web_requests.h"
+#include "engine/platform/web_sockets.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
@@ -21,15 +23,48 @@
 #include "lua/error.h"
 #include "lua/protected_call.h"
 #include "luahost/lua_environment.h"
+#include "luahost/lua_manager.h"
 
 namespace host {
 
 namespace {
 
+// The script could not be read: status 2, as for a missing file.
+struct Unreadable {
+  std::string reason;
+};
+
 void PrintLuaError(const lua::Error& error) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", error.Message().c_str());
   if (!error.Traceback().empty()) std::fprintf(stderr, "%s\n", error.Traceback().c_str());
+}
+
+std::string ReadScript(const std::string& file) {
+  std::ostringstream text;
+  if (file == "-") {
+    text << std::cin.rdbuf();
+    if (std::cin.bad()) throw Unreadable{"cannot read the script from standard input"};
+    return text.str();
+  }
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) throw Unreadable{"cannot run " + file + ": it is a folder"};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Unreadable{"cannot read " + file + ": " + std::strerror(errno)};
+  // A read error inside the stream surfaces as an exception of the stream buffer, whatever its mask.
+  try {
+    text << in.rdbuf();
+  } catch (const std::exception& e) {
+    throw Unreadable{"cannot read " + file + ": " + e.what()};
+  }
+  if (in.bad()) throw Unreadable{"cannot read " + file};
+  return text.str();
+}
+
+// A first line "#!/usr/bin/env zerun-host script" lets a script run as a program, as the stand-alone
+// interpreter allows; the line break stays, so line numbers still match the file's.
+void SkipShebang(std::string& source) {
+  if (source.starts_with("#")) source.erase(0, std::min(source.find('\n'), source.size()));
 }
 
 // `arg` as the stand-alone interpreter makes it: arg[0] the file, arg[1..n] the arguments.
@@ -65,15 +100,8 @@ luahost::LuaEnvironment::Loader ScriptFolderLoader(const std::string& file) {
   };
 }
 
-}  // namespace
-
-int RunScript(const std::string& file, const std::vector<std::string>& args) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "zerun-host: cannot read %s\n", file.c_str());
-    return 2;
-  }
-  std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+int RunLoadedScript(const ScriptOptions& options, std::string source) {
+  SkipShebang(source);
   RegisterAllLuaExports();
 
   // Quit ends the script at once, wherever it is called from, as os.exit would.
@@ -84,33 +112,37 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
   });
 
   engine::World world;
-  BuildBootScene(world);
-  luahost::LuaEnvironment env;
-  env.AddLoader(ScriptFolderLoader(file));
-  lua_State* L = env.L();
-  SetArgs(L, file, args);
-
-  // An error that escapes a callback run by the frame loop ends the script, as an uncaught one would.
-  std::optional<lua::Error> uncaught;
-  engine::UncaughtErrorListener listener([&](const std::exception_ptr& error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const lua::Error& e) {
-      if (!uncaught) uncaught = e;
-    } catch (const std::exception& e) {
-      if (!uncaught) uncaught = lua::Error(e.what(), "");
-    }
+  BootScene scene = BuildBootScene(world);
+  // The script is no game: there is no entry module and no frame function, but the updates it
+  // registers run every frame, and keep the script alive until it unregisters them.
+  scene.luaManager.runUpdatesWithoutGame = true;
+  const engine::Ref<LuaManager> manager(&scene.luaManager);
+  world.AddPendingWorkProbe([manager] {
+    const LuaManager* current = manager.Get();
+    return current != nullptr && current->UpdateCount() > 0;
   });
 
+  luahost::LuaEnvironment env;
+  // A script read from standard input has no folder: the working folder is never searched.
+  if (options.file != "-") env.AddLoader(ScriptFolderLoader(options.file));
+  lua_State* L = env.L();
+  SetArgs(L, options.file, options.args);
+
+  // An error that escapes a callback run by the frame loop ends the script, as an uncaught one would.
+  // The engine's log has already printed it, with where it happened.
+  bool uncaught = false;
+  engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { uncaught = true; });
+
   try {
-    std::string chunkName = "@" + file;
+    const std::string chunkName = options.file == "-" ? "=stdin" : "@" + options.file;
     lua::LoadBuffer(L, source.data(), source.size(), chunkName.c_str());
-    for (const std::string& a : args) lua_pushstring(L, a.c_str());
-    lua::ProtectedCall(L, static_cast<int>(args.size()), 0);
+    for (const std::string& a : options.args) lua_pushstring(L, a.c_str());
+    lua::ProtectedCall(L, static_cast<int>(options.args.size()), 0);
     RealClock clock;
     while (!uncaught && !engine::Application::QuitRequested() && world.HasPendingWork()) {
       // While answers are awaited, sleep until a socket stirs (at most a millisecond) instead of spinning.
       engine::WebRequests::Of(world).WaitForActivity(std::chrono::milliseconds(1));
+      engine::WebSockets::Of(world).WaitForActivity(std::chrono::milliseconds(1));
       world.Step(clock.NextFrame());
     }
   } catch (const lua::Error& error) {
@@ -118,11 +150,27 @@ int RunScript(const std::string& file, const std::vector<std::string>& args) {
     return 1;
   }
   std::fflush(stdout);
-  if (uncaught) {
-    PrintLuaError(*uncaught);
+  if (uncaught) return 1;
+  return engine::Application::QuitRequested() ? engine::Application::ExitCode() : 0;
+}
+
+}  // namespace
+
+int RunScript(const ScriptOptions& options) {
+  std::string source;
+  try {
+    source = ReadScript(options.file);
+  } catch (const Unreadable& unreadable) {
+    std::fprintf(stderr, "zerun-host: %s\n", unreadable.reason.c_str());
+    return 2;
+  }
+  try {
+    return RunLoadedScript(options, std::move(source));
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zerun-host: script %s: %s\n", options.file.c_str(), error.what());
     return 1;
   }
-  return engine::Application::QuitRequested() ? engine::Application::ExitCode() : 0;
 }
 
 }  // namespace host

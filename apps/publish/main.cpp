@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/build_settings.h"
 #include "publish/publisher.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr const char* kHelp =
     "  --catalogue-url URL   the tag's catalogue version service (default: %s)\n"
     "  --objects-url URL     the tag's objects address (default: %s)\n"
     "  --environment NAME    whose client tags file to write (default: %s)\n"
+    "  --version             the version of zerun-publish\n"
     "  --help, -h            this text\n";
 
 int Usage(const std::string& problem) {
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::printf(kHelp, settings.tag.c_str(), settings.catalogueUrl.c_str(), settings.objectsUrl.c_str(),
                   settings.environment.c_str());
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("zerun-publish %s\n", ZERUN_HOST_VERSION);
       return 0;
     }
     std::string* value = arg == "--assets"          ? &assets

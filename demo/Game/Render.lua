@@ -4,8 +4,10 @@ local Render = {}
 local letters = { [1] = ".", [2] = "E", [3] = "W", [4] = "F", [5] = "A" }
 local colours = { [2] = "33", [3] = "34", [4] = "31", [5] = "32" } -- yellow, blue, red, green
 
+-- Colours only for a terminal that has them: not into a file or a pipe, nor with NO_COLOR set.
 local term = os.getenv("TERM")
-Render.colour = os.getenv("NO_COLOR") == nil and term ~= nil and term ~= "dumb" and os.getenv("ZERUN_PLAIN") == nil
+Render.colour = Host.Application.IsOutputTerminal() and os.getenv("NO_COLOR") == nil and term ~= nil
+  and term ~= "dumb" and os.getenv("ZERUN_PLAIN") == nil
 
 function Render.cell(v, marked)
   local text = letters[v] or "?"

@@ -49,6 +49,39 @@ void Log::Write(LogLevel level, std::string_view line) {
   }
 }
 
+std::string EscapeForLog(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f && c != '\\') {
+      escaped += c;
+      continue;
+    }
+    escaped += '\\';
+    switch (c) {
+      case '\\':
+        escaped += '\\';
+        break;
+      case '\n':
+        escaped += 'n';
+        break;
+      case '\r':
+        escaped += 'r';
+        break;
+      case '\t':
+        escaped += 't';
+        break;
+      default:
+        escaped += 'x';
+        escaped += kHex[byte >> 4];
+        escaped += kHex[byte & 0xf];
+    }
+  }
+  return escaped;
+}
+
 int Log::AddSink(Sink sink) {
   LogState& state = State();
   int id = state.next_id++;

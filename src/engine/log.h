@@ -27,6 +27,11 @@ class Log {
   static void SetConsoleLevel(LogLevel lowest);
 };
 
+// Outside text (an address, a header name, a server's words, a file name from an archive) made fit for
+// a log line: control characters and the backslash come out as escapes (\n, \r, \t, \x1b, \\), so
+// that the text can neither end its line nor forge another. Bytes of 0x80 and above stay as they are.
+std::string EscapeForLog(std::string_view text);
+
 // Collects every line written while it lives; silences the console meanwhile.
 class LogCapture {
  public:

@@ -16,15 +16,26 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetActive(bool active) {
   if (active_self_ == active) return;
-  bool was_active = ActiveInHierarchy();
   active_self_ = active;
   // Under an inactive parent nothing below changes state.
-  if (ActiveInHierarchy() != was_active) world_->OnActiveChanged(*this);
+  if (RefreshActiveInHierarchy()) world_->OnActiveChanged(*this);
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-  for (const SceneObject* object = this; object; object = object->ParentObject()) {
-    if (!object->active_self_) return false;
+bool SceneObject::RefreshActiveInHierarchy() {
+  auto wanted = [](const SceneObject& object) {
+    const SceneObject* parent = object.ParentObject();
+    return object.active_self_ && (parent == nullptr || parent->active_in_hierarchy_);
+  };
+  if (wanted(*this) == active_in_hierarchy_) return false;
+  std::vector<SceneObject*> changed{this};
+  while (!changed.empty()) {
+    SceneObject* object = changed.back();
+    changed.pop_back();
+    object->active_in_hierarchy_ = !object->active_in_hierarchy_;
+    for (Transform* child : object->transform_->children_) {
+      SceneObject& below = child->GetSceneObject();
+      if (wanted(below) != below.active_in_hierarchy_) changed.push_back(&below);
+    }
   }
   return true;
 }

@@ -26,8 +26,9 @@ class SceneObject : public Object {
   // Activating or deactivating runs the lifecycle hooks of every component below that changes state.
   void SetActive(bool active);
   bool ActiveSelf() const { return active_self_; }
-  // Active itself and every ancestor too.
-  bool ActiveInHierarchy() const;
+  // Active itself and every ancestor too; kept up to date as objects are activated and moved, so that
+  // asking costs nothing however deep the object sits.
+  bool ActiveInHierarchy() const { return active_in_hierarchy_; }
 
   // 0 to 31; throws std::out_of_range otherwise.
   int Layer() const { return layer_; }
@@ -101,12 +102,16 @@ class SceneObject : public Object {
   void Attach(std::unique_ptr<Component> component);
   SceneObject* ParentObject() const;
   std::vector<SceneObject*> Subtree(bool includeInactive) const;
+  // Recomputes ActiveInHierarchy here and below after this object's activation or parent changed, as
+  // far down as it changes; true when it changed here.
+  bool RefreshActiveInHierarchy();
 
   World* world_;
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
   std::size_t world_index_ = 0;  // this object's slot in the world's list
   bool active_self_ = true;
+  bool active_in_hierarchy_ = true;
   bool dont_destroy_on_load_ = false;
   bool doomed_ = false;  // its destruction hooks have run
   int layer_ = 0;

@@ -27,7 +27,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   SceneObject& object = GetSceneObject();
   if (parent) {
-    if (parent->IsChildOf(*this)) {
+    // Without children nothing can be below this one: the walk up from the parent is saved when leaves
+    // are added, which is how long chains are built.
+    if (parent == this || (!children_.empty() && parent->IsChildOf(*this))) {
       throw std::invalid_argument(
           fmt::format("Transform::SetParent: '{}' can't become a child of '{}', which is itself or below it",
                       object.Name(), parent->GetSceneObject().Name()));
@@ -45,13 +47,73 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
 
   if (worldPositionStays) {
     SetPosition(position);
     SetRotation(rotation);
-    local_scale_ = parent_ ? DivideOrZero(scale, parent_->LossyScale()) : scale;
+    SetLocalScale(parent_ ? DivideOrZero(scale, parent_->LossyScale()) : scale);
   }
   object.GetWorld().OnParentChanged(object, was_active);
+}
+
+void Transform::SetLocalPosition(Vector3 position) {
+  local_position_ = position;
+  Changed();
+}
+
+void Transform::SetLocalRotation(Quaternion rotation) {
+  local_rotation_ = rotation.Normalized();
+  Changed();
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+  local_scale_ = scale;
+  Changed();
+}
+
+void Transform::Changed() {
+  if (!world_current_) return;  // and so is nothing below it
+  std::vector<Transform*> below{this};
+  while (!below.empty()) {
+    Transform* at = below.back();
+    below.pop_back();
+    at->world_current_ = false;
+    for (Transform* child : at->children_) {
+      if (child->world_current_) below.push_back(child);
+    }
+  }
+}
+
+const Transform::WorldValues& Transform::InWorld() const {
+  if (world_current_) return world_;
+  // The out-of-date part of the chain above, brought up to date from the top; iteratively, since a
+  // chain may be deeper than the stack.
+  std::vector<const Transform*> stale;
+  for (const Transform* at = this; at && !at->world_current_; at = at->parent_) stale.push_back(at);
+  for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+    const Transform& t = **it;
+    const Quaternion r = t.local_rotation_;
+    const Vector3 s = t.local_scale_;
+    const Affine toParent{r * Vector3{s.x, 0, 0}, r * Vector3{0, s.y, 0}, r * Vector3{0, 0, s.z},
+                          t.local_position_};
+    const Quaternion back = r.Inverse();
+    Affine fromParent{DivideOrZero(back * Vector3::Right(), s), DivideOrZero(back * Vector3::Up(), s),
+                      DivideOrZero(back * Vector3::Forward(), s), Vector3::Zero()};
+    fromParent.t = -fromParent.Linear(t.local_position_);
+    WorldValues& w = t.world_;
+    if (t.parent_) {
+      const WorldValues& above = t.parent_->world_;
+      w.toWorld = above.toWorld.After(toParent);
+      w.fromWorld = fromParent.After(above.fromWorld);
+      w.rotation = above.rotation * r;
+      w.lossyScale = Vector3::Scale(above.lossyScale, s);
+    } else {
+      w = {toParent, fromParent, r, s};
+    }
+    t.world_current_ = true;
+  }
+  return world_;
 }
 
 Transform& Transform::Root() {
@@ -105,33 +167,31 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Vector3 Transform::Position() const {
-  return parent_ ? parent_->TransformPoint(local_position_) : local_position_;
+  return InWorld().toWorld.t;
 }
 
 void Transform::SetPosition(Vector3 position) {
-  local_position_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * local_rotation_ : local_rotation_;
+  return InWorld().rotation;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  local_rotation_ = (parent_ ? parent_->Rotation().Inverse() * rotation : rotation).Normalized();
+  SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * rotation : rotation);
 }
 
 Vector3 Transform::LossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->LossyScale(), local_scale_) : local_scale_;
+  return InWorld().lossyScale;
 }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
-  Vector3 in_parent = local_position_ + local_rotation_ * Vector3::Scale(local_scale_, point);
-  return parent_ ? parent_->TransformPoint(in_parent) : in_parent;
+  return InWorld().toWorld.Apply(point);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 point) const {
-  Vector3 in_parent = parent_ ? parent_->InverseTransformPoint(point) : point;
-  return DivideOrZero(local_rotation_.Inverse() * (in_parent - local_position_), local_scale_);
+  return InWorld().fromWorld.Apply(point);
 }
 
 }  // namespace engine

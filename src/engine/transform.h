@@ -29,13 +29,13 @@ class Transform : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
   Vector3 LocalPosition() const { return local_position_; }
-  void SetLocalPosition(Vector3 position) { local_position_ = position; }
+  void SetLocalPosition(Vector3 position);
   Quaternion LocalRotation() const { return local_rotation_; }
-  void SetLocalRotation(Quaternion rotation) { local_rotation_ = rotation.Normalized(); }
+  void SetLocalRotation(Quaternion rotation);
   Vector3 LocalEulerAngles() const { return local_rotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 degrees) { local_rotation_ = Quaternion::Euler(degrees); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
   Vector3 LocalScale() const { return local_scale_; }
-  void SetLocalScale(Vector3 scale) { local_scale_ = scale; }
+  void SetLocalScale(Vector3 scale);
 
   Vector3 Position() const;
   void SetPosition(Vector3 position);
@@ -54,11 +54,38 @@ class Transform : public Component {
   friend class World;
   friend class SceneObject;
 
+  // An affine map of points: p -> x * p.x + y * p.y + z * p.z + t.
+  struct Affine {
+    Vector3 x, y, z, t;
+    Vector3 Linear(Vector3 v) const { return x * v.x + y * v.y + z * v.z; }
+    Vector3 Apply(Vector3 p) const { return Linear(p) + t; }
+    // This map after `inner`.
+    Affine After(const Affine& inner) const {
+      return {Linear(inner.x), Linear(inner.y), Linear(inner.z), Apply(inner.t)};
+    }
+  };
+  // The world values, kept from one change of the tree's locals to the next. While a transform's are
+  // out of date so are those of every transform below it; a change marks its subtree as far down as
+  // that is not so already, and a read brings up to date only the out-of-date part above it. Reading
+  // a world value and moving a leaf therefore cost the part of the chain that changed, not the chain.
+  struct WorldValues {
+    Affine toWorld;    // local space to world space
+    Affine fromWorld;  // world space to local space; what a zero scale flattened stays flat
+    Quaternion rotation;
+    Vector3 lossyScale;
+  };
+
+  const WorldValues& InWorld() const;
+  // Marks the world values of this transform and everything below it out of date.
+  void Changed();
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 local_position_;
   Quaternion local_rotation_;
   Vector3 local_scale_ = Vector3::One();
+  mutable WorldValues world_;
+  mutable bool world_current_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/type_name.h"
 #include "engine/uncaught_error.h"
@@ -21,12 +23,25 @@ thread_local World* current = nullptr;
 constexpr int kMaxDestroyRounds = 16;
 constexpr double kFixedStepTolerance = 1e-6;
 
-// The objects of a subtree with every object after all of its descendants.
+// The objects of a subtree with every object after all of its descendants, children in order.
+// Iterative: a chain of objects may be deeper than the stack.
 void AppendPostOrder(SceneObject& root, std::vector<SceneObject*>& out) {
-  Transform& transform = root.GetTransform();
-  for (int i = 0; i < transform.ChildCount(); ++i)
-    AppendPostOrder(transform.GetChild(i).GetSceneObject(), out);
-  out.push_back(&root);
+  struct Visit {
+    SceneObject* object;
+    int next;  // the next child to go down into
+  };
+  std::vector<Visit> path{{&root, 0}};
+  while (!path.empty()) {
+    Visit& at = path.back();
+    Transform& transform = at.object->GetTransform();
+    if (at.next < transform.ChildCount()) {
+      SceneObject* child = &transform.GetChild(at.next++).GetSceneObject();
+      path.push_back({child, 0});
+    } else {
+      out.push_back(at.object);
+      path.pop_back();
+    }
+  }
 }
 
 }  // namespace
@@ -167,6 +182,7 @@ SceneObject& World::CreateSceneObject(std::string name, SceneObject* parent) {
   if (parent) {
     created.transform_->parent_ = parent->transform_;
     parent->transform_->children_.push_back(created.transform_);
+    created.active_in_hierarchy_ = parent->active_in_hierarchy_;
     // Born into a dying subtree: it dies with it and is never awoken.
     if (parent->IsDestroying()) created.MarkDestroying();
   }
@@ -193,6 +209,7 @@ void World::OnActiveChanged(SceneObject& object) {
 }
 
 void World::OnParentChanged(SceneObject& object, bool wasActive) {
+  object.RefreshActiveInHierarchy();
   Transform* parent = object.transform_->parent_;
   bool parent_dying = parent && parent->GetSceneObject().IsDestroying();
   if (!object.doomed_ && (parent_dying || object.IsDestroying())) SetDying(object, parent_dying);
@@ -203,17 +220,22 @@ void World::OnParentChanged(SceneObject& object, bool wasActive) {
 
 // Moved into a subtree that is to be destroyed, an object goes with it; moved out of one, it stays, unless
 // it was asked to go itself.
-void World::SetDying(SceneObject& object, bool dying) {
+void World::SetDying(SceneObject& top, bool dyingAbove) {
   auto pending = [this](const Object& o) {
     return std::find(pending_destroy_.begin(), pending_destroy_.end(), &o) != pending_destroy_.end();
   };
-  dying = dying || pending(object);
-  dying ? object.MarkDestroying() : object.ClearDestroying();
-  for (const auto& component : object.components_) {
-    dying || pending(*component) ? component->MarkDestroying() : component->ClearDestroying();
+  std::vector<std::pair<SceneObject*, bool>> below{{&top, dyingAbove}};
+  while (!below.empty()) {
+    auto [object, above] = below.back();
+    below.pop_back();
+    bool dying = above || pending(*object);
+    dying ? object->MarkDestroying() : object->ClearDestroying();
+    for (const auto& component : object->components_) {
+      dying || pending(*component) ? component->MarkDestroying() : component->ClearDestroying();
+    }
+    for (Transform* child : object->transform_->children_)
+      below.emplace_back(&child->GetSceneObject(), dying);
   }
-  Transform& transform = *object.transform_;
-  for (Transform* child : transform.children_) SetDying(child->GetSceneObject(), dying);
 }
 
 void World::SyncSubtree(SceneObject& root) {
@@ -351,6 +373,8 @@ void World::DestroySubtreeNow(SceneObject& root) {
     if (parent && !parent->GetSceneObject().doomed_) {
       std::erase(parent->children_, object->transform_);
       object->transform_->parent_ = nullptr;
+      object->transform_->Changed();
+      object->RefreshActiveInHierarchy();
     }
   }
   for (SceneObject* object : doomed) {

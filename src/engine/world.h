@@ -142,7 +142,7 @@ class World {
   bool StopRoutineOf(RoutineId id, const Behaviour& owner);
   void StopRoutinesOf(const Behaviour& owner);
 
-  void SetDying(SceneObject& object, bool dying);
+  void SetDying(SceneObject& top, bool dyingAbove);
   void SyncSubtree(SceneObject& root);
   void Sync(Behaviour& behaviour);
   template <class F>

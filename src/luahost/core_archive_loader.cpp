@@ -26,7 +26,9 @@ void Zerun::OnLuaEnvCreate(luahost::LuaEnvironment& env, const std::string& data
     return;
   }
   // A restart opens the archive again; the new one takes the old one's place.
-  zipArchive = ZipArchive::OpenMemory(assets.ReadAll(path), "core archive " + path);
+  // Errors name the archive's file, which is what a developer looks at.
+  zipArchive = ZipArchive::OpenMemory(assets.ReadAll(path),
+                                      "core archive " + (assets.Root() / path.substr(1)).string());
   env.AddLoader([](std::string& name) { return CodeLoader(name); });
 }
 

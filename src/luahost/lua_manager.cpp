@@ -95,7 +95,11 @@ void LuaManager::ClearCallables() {
 }
 
 void LuaManager::Update() {
-  if (!Initialized) return;
+  if (!Initialized) {
+    // Only the updates: the tick and the collections belong to the game's environment.
+    if (runUpdatesWithoutGame && !m_rgUpdateActions.empty()) UpdatePass(engine::Time::DeltaTime());
+    return;
+  }
   float dt = engine::Time::DeltaTime();
   float timeScale = engine::Time::TimeScale();
   float a = timeScale > 0 ? dt / timeScale : dt;
@@ -137,8 +141,8 @@ void LuaManager::UpdatePass(float dt) {
     ~ClearAfterwards() { list.clear(); }
   } clear{m_tmpUpdateActions};
 
-  lua_State* L = _luaEnvironment->L();
-  bool allHere = true;
+  lua_State* L = _luaEnvironment ? _luaEnvironment->L() : nullptr;
+  bool allHere = L != nullptr;
   for (const UpdateAction& action : m_tmpUpdateActions) allHere = allHere && action.State() == L;
   if (allHere) {
     lua_pushcfunction(L, &LuaManager::RunUpdatePass);
@@ -147,7 +151,8 @@ void LuaManager::UpdatePass(float dt) {
     lua::ProtectedCall(L, 2, 0);
     return;
   }
-  // Entries of an environment a restart left behind run one by one, each in its own environment.
+  // Entries of an environment a restart left behind, or of a script's, run one by one, each in its own
+  // environment.
   for (const UpdateAction& action : m_tmpUpdateActions) action(dt);
 }
 

@@ -38,6 +38,9 @@ class LuaManager : public engine::Behaviour {
   bool offline = true;
   bool disposeLuaEnvWhenDestroy = false;
   bool Initialized = false;
+  // Runs the update pass every frame also while no game is initialised, for a host of Lua scripts
+  // (zerun-host script): a script registers updates but has no entry module and no frame functions.
+  bool runUpdatesWithoutGame = false;
 
   luahost::LuaEnvironment* LuaEnvironment() const { return _luaEnvironment.get(); }
 

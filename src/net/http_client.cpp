@@ -13,6 +13,7 @@
 #include "engine/scene_object.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
+#include "engine/world_service.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
 #include "storage/unzip.h"
@@ -23,20 +24,81 @@ namespace {
 
 constexpr std::string_view kTag = "[Zerun][HttpClient] ";
 
-std::shared_ptr<engine::WebRequest> MakeWebRequest(const LuaRequest& req, int timeoutSeconds) {
-  auto www = std::make_shared<engine::WebRequest>(req.url, req.method);
-  if (req.method == "POST") www->SetUploadBody(req.content.value_or(engine::Bytes{}), "binary");
-  www->SetTimeout(timeoutSeconds);
-  for (const Header& header : req.headers) www->SetRequestHeader(header.Key, header.Value);
-  return www;
-}
+using engine::EscapeForLog;
 
 LuaResponse NoAnswer(const std::string& url, std::string_view error) {
-  engine::Log::Error(fmt::format("{}failed to send request to {}: {}", kTag, url, error));
+  engine::Log::Error(
+      fmt::format("{}failed to send request to {}: {}", kTag, EscapeForLog(url), EscapeForLog(error)));
   LuaResponse response;
   response.rcode = ResultCode::Timeout;
   return response;
 }
+
+// Requests whose routine ended before their callback ran, because their client was destroyed or
+// deactivated: the callbacks get the failure at the start of the next frame. A service of the world,
+// since the client is gone by then; when the world ends first, no frame comes and they are dropped.
+class AbandonedRequests : public engine::WorldService {
+ public:
+  using Delivery = std::function<void(LuaResponse&)>;
+
+  explicit AbandonedRequests(engine::World& world) : WorldService(world) {
+    AddFrameHook(engine::FramePhase::FrameStart, [this] { DeliverAll(); });
+    AddPendingWorkProbe([this] { return !waiting_.empty(); });
+  }
+
+  void Add(std::string url, Delivery deliver) { waiting_.push_back({std::move(url), std::move(deliver)}); }
+
+ private:
+  struct Waiting {
+    std::string url;
+    Delivery deliver;
+  };
+
+  void DeliverAll() {
+    std::vector<Waiting> due;
+    due.swap(waiting_);
+    for (Waiting& request : due) {
+      LuaResponse response = NoAnswer(request.url, "its HttpClient went away before the answer came");
+      try {
+        request.deliver(response);
+      } catch (...) {
+        engine::ReportUncaughtError(
+            fmt::format("{}callback of the request to {}", kTag, EscapeForLog(request.url)),
+            std::current_exception());
+      }
+    }
+  }
+
+  std::vector<Waiting> waiting_;
+};
+
+// A request's callback until it has run: when the routine holding it ends first, the callback goes to
+// the world's AbandonedRequests.
+class PendingDelivery {
+ public:
+  using Delivery = AbandonedRequests::Delivery;
+
+  PendingDelivery(engine::World& world, std::string url, Delivery deliver)
+      : world_(world), url_(std::move(url)), deliver_(std::move(deliver)) {}
+  PendingDelivery(const PendingDelivery&) = delete;
+  PendingDelivery& operator=(const PendingDelivery&) = delete;
+  ~PendingDelivery() {
+    if (!deliver_) return;
+    try {
+      world_.Service<AbandonedRequests>().Add(std::move(url_), std::move(deliver_));
+    } catch (...) {
+      // The world is ending its services: no frame will come to run the callback in.
+    }
+  }
+
+  // The callback, taken out so that it runs once, where the routine calls it.
+  Delivery Take() { return std::exchange(deliver_, Delivery()); }
+
+ private:
+  engine::World& world_;
+  std::string url_;
+  Delivery deliver_;
+};
 
 LuaResponse Answer(engine::WebRequest& www) {
   LuaResponse response;
@@ -52,8 +114,8 @@ LuaResponse Answer(engine::WebRequest& www) {
     // Names only: values such as cookies may carry secrets.
     std::string names;
     for (const auto& header : www.ResponseHeaders()) names += (names.empty() ? "" : ", ") + header.first;
-    engine::Log::Error(
-        fmt::format("{}could not collect the headers [{}] of {}: {}", kTag, names, www.Url(), e.what()));
+    engine::Log::Error(fmt::format("{}could not collect the headers [{}] of {}: {}", kTag,
+                                   EscapeForLog(names), EscapeForLog(www.Url()), EscapeForLog(e.what())));
     headers = std::make_shared<NameValueCollection>();
   }
   response.headers = std::move(headers);
@@ -138,12 +200,21 @@ void HttpClient::SendAsync(const LuaRequest& req, ResponseCallback callback,
                            ContextCallback onCreateCallback) {
   Delivery deliver;
   if (callback) deliver = [callback = std::move(callback)](LuaResponse& response) { callback(response); };
-  Start(req, std::move(deliver), std::move(onCreateCallback));
+  StartRequest(req, std::move(deliver), std::move(onCreateCallback));
 }
 
 void HttpClient::LuaSendAsync(const LuaRequest& req, ResponseCallback callback,
                               ContextCallback onCreateCallback) {
   SendAsync(req, std::move(callback), std::move(onCreateCallback));
+}
+
+void HttpClient::SendHandingOver(const LuaRequest& req, HandOverCallback callback,
+                                 ContextCallback onCreateCallback) {
+  Delivery deliver;
+  if (callback) {
+    deliver = [callback = std::move(callback)](LuaResponse& response) { callback(std::move(response)); };
+  }
+  StartRequest(req, std::move(deliver), std::move(onCreateCallback));
 }
 
 void HttpClient::Download(const std::string& url, const std::string& path, std::int32_t writeFlags,
@@ -154,27 +225,38 @@ void HttpClient::Download(const std::string& url, const std::string& path, std::
       try {
         digest = StoreDownload(url, path, writeFlags, std::move(response.content).value_or(engine::Bytes{}));
       } catch (...) {
-        engine::Log::Error(fmt::format("{}failed to store the download of {} at {}: {}", kTag, url, path,
-                                       engine::DescribeException(std::current_exception())));
+        engine::Log::Error(fmt::format("{}failed to store the download of {} at {}: {}", kTag,
+                                       EscapeForLog(url), EscapeForLog(path),
+                                       EscapeForLog(engine::DescribeException(std::current_exception()))));
       }
     }
     if (callback) callback(digest.has_value(), digest);
   };
-  Start(LuaRequest{"GET", url, {}, std::nullopt}, std::move(deliver), {});
+  StartRequest(LuaRequest{"GET", url, {}, std::nullopt}, std::move(deliver), {});
 }
 
-void HttpClient::Start(LuaRequest req, Delivery deliver, ContextCallback onCreate) {
-  StartRoutine(
-      SendRoutine(std::move(req), std::move(deliver), std::move(onCreate), TimeoutSeconds(timeoutMs)));
+void HttpClient::StartRequest(LuaRequest req, Delivery deliver, ContextCallback onCreate) {
+  Limits limits{TimeoutSeconds(timeoutMs), std::max<std::int64_t>(0, maxResponseBytes),
+                std::max<long>(0, lowSpeedBytesPerSecond), std::max(0, lowSpeedSeconds)};
+  StartRoutine(SendRoutine(std::move(req), std::move(deliver), std::move(onCreate), limits));
 }
 
 engine::Task<void> HttpClient::SendRoutine(LuaRequest req, Delivery deliver, ContextCallback onCreate,
-                                           int timeoutSeconds) {
+                                           Limits limits) {
+  // Nothing past this line touches the component: a creation callback may destroy it, and the routine
+  // is destroyed rather than resumed once it has gone.
+  engine::World& world = GetSceneObject().GetWorld();
+  PendingDelivery pending(world, req.url, std::move(deliver));
   std::shared_ptr<engine::WebRequest> www;
   std::string failure;
   engine::Completion<void> finished;
   try {
-    www = MakeWebRequest(req, timeoutSeconds);
+    www = std::make_shared<engine::WebRequest>(req.url, req.method);
+    if (req.method == "POST") www->SetUploadBody(std::move(req.content).value_or(engine::Bytes{}), "binary");
+    www->SetTimeout(limits.timeoutSeconds);
+    www->SetMaxResponseBytes(limits.maxResponseBytes);
+    www->SetLowSpeedLimit(limits.lowSpeedBytesPerSecond, limits.lowSpeedSeconds);
+    for (const Header& header : req.headers) www->SetRequestHeader(header.Key, header.Value);
   } catch (const std::exception& e) {
     failure = e.what();
   }
@@ -182,14 +264,15 @@ engine::Task<void> HttpClient::SendRoutine(LuaRequest req, Delivery deliver, Con
     try {
       onCreate(HttpContext(www));
     } catch (...) {
-      engine::ReportUncaughtError(fmt::format("{}creation callback of the request to {}", kTag, req.url),
-                                  std::current_exception());
+      engine::ReportUncaughtError(
+          fmt::format("{}creation callback of the request to {}", kTag, EscapeForLog(req.url)),
+          std::current_exception());
       failure = "its creation callback failed";
     }
   }
   if (failure.empty()) {
     try {
-      finished = www->Send(GetSceneObject().GetWorld());
+      finished = www->Send(world);
     } catch (const std::exception& e) {
       failure = e.what();
     }
@@ -205,12 +288,13 @@ engine::Task<void> HttpClient::SendRoutine(LuaRequest req, Delivery deliver, Con
     // The callback never runs inside the call that sent the request.
     co_await engine::NextFrame{};
   }
+  Delivery callback = pending.Take();
   LuaResponse response = failure.empty() ? Answer(*www) : NoAnswer(req.url, failure);
-  if (!deliver) co_return;
+  if (!callback) co_return;
   try {
-    deliver(response);
+    callback(response);
   } catch (...) {
-    engine::ReportUncaughtError(fmt::format("{}callback of the request to {}", kTag, req.url),
+    engine::ReportUncaughtError(fmt::format("{}callback of the request to {}", kTag, EscapeForLog(req.url)),
                                 std::current_exception());
   }
 }

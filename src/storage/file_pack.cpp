@@ -46,7 +46,8 @@ void FilePack::Save(const std::string& destFilePath) const {
     WriteInt(fields, static_cast<std::int32_t>(m_files.size()));
     file.Write(fields.data(), fields.size());
     for (const FileBlock& block : m_files) {
-      engine::Log::Info(fmt::format("FilePackSave {0} {1}", block.filename, block.data.size()));
+      engine::Log::Info(
+          fmt::format("FilePackSave {0} {1}", engine::EscapeForLog(block.filename), block.data.size()));
       fields.clear();
       WriteShort(fields, static_cast<std::int16_t>(block.filename.size()));
       WriteString(fields, block.filename);

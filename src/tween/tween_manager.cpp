@@ -7,8 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/exception_text.h"
-#include "engine/log.h"
+#include "engine/uncaught_error.h"
 
 namespace tween::detail {
 
@@ -129,8 +128,9 @@ void Manager::Step() {
       }
       if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
     } catch (...) {
-      engine::Log::Error(fmt::format("[tween] a callback of a tween failed and the tween is killed: {}",
-                                     engine::CurrentExceptionText()));
+      // Told to the uncaught-error listeners too: a script host ends a script whose callback failed.
+      engine::ReportUncaughtError("[tween] a callback of a tween (the tween is killed)",
+                                  std::current_exception());
       MarkDead(*core);
     }
   }

@@ -1,13 +1,26 @@
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "config/build_settings.h"
+#include "support/background_process.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
+
+using test_support::ReadText;
+using test_support::WriteText;
 
 using Outcome = test_support::ProcessOutcome;
 
@@ -15,11 +28,67 @@ Outcome RunHost(const std::string& args) {
   return test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + args);
 }
 
+// The command with a terminal as its standard output and error (both land in `out`).
+Outcome RunInTerminal(const std::string& command) {
+  Outcome outcome;
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) return outcome;
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char buffer[4096];
+  ssize_t n;
+  // Reading ends with EIO once the child's side is closed.
+  while ((n = read(terminal, buffer, sizeof buffer)) > 0)
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  close(terminal);
+  int raw = 0;
+  waitpid(child, &raw, 0);
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return outcome;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// An entry module that defines every global of the Lua contract, `update` being LuaUpdate's body.
+std::string EntryModule(const std::string& update) {
+  return "local frames = 0\n"
+         "function LuaUpdate(dt)\n  frames = frames + 1\n  " +
+         update +
+         "\nend\n"
+         "function LuaFixedUpdate() end\n"
+         "function LuaLateUpdate() end\n"
+         "function LuaDestroy() print('torn down after ' .. frames .. ' frames') end\n"
+         "function LuaOnApplicationFocus() end\n"
+         "function LuaOnApplicationPause() end\n"
+         "function CreateLuaComponentByName() return {} end\n"
+         "function CreateLuaComponentByType() return {} end\n";
+}
+
+// The temporary folder of a run of sources, as the log names it: sdkPath is <folder>/data/ThirdParty/Zerun/.
+fs::path TemporaryRunFolder(const std::string& err) {
+  const std::size_t at = err.find("sdkPath: ");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + 9;
+  const fs::path sdk = err.substr(start, err.find('\n', start) - start);
+  return sdk.parent_path().parent_path().parent_path().parent_path();
+}
+
+fs::path CoreArchive(const fs::path& assets) {
+  return assets / "a" / (std::string(build_settings::storage::coreArchiveName) + ".bundle");
+}
+
 class HostScript : public ::testing::Test {
  protected:
   std::string Script(const std::string& source) {
     std::string path = (dir.Path() / ("script" + std::to_string(++count) + ".lua")).string();
-    std::ofstream(path) << source;
+    WriteText(path, source);
     return path;
   }
   test_support::TempDir dir;
@@ -76,7 +145,7 @@ TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
 TEST_F(HostScript, RequireFindsModulesBesideTheScriptOnly) {
   auto write = [](const std::filesystem::path& path, const std::string& source) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << source;
+    WriteText(path, source);
   };
   const std::filesystem::path game = dir.Path() / "game";
   const std::filesystem::path work = dir.Path() / "work";
@@ -117,10 +186,216 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
 
 TEST(HostRun, FrameLimitEndsTheRun) {
   test_support::TempDir data;
-  Outcome run = RunHost("run --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+  Outcome run = RunHost("run --frames=3 --assets=" + std::string(ZERUN_DEMO_ASSETS) + " --data " +
                         data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("final score"), std::string::npos);
+}
+
+TEST_F(HostScript, AFolderIsRefusedAsAScript) {
+  Outcome run = RunHost("script " + dir.Path().string());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zerun-host: cannot run " + dir.Path().string() + ": it is a folder\n");
+}
+
+TEST_F(HostScript, RegisteredUpdatesRunEveryFrameAndKeepTheScriptAlive) {
+  Outcome run = RunHost("script " + Script(R"(
+    local manager = Host.LuaManager.Instance
+    local frames, time = 0, 0
+    local function count(dt)
+      frames, time = frames + 1, time + dt
+      if frames == 3 then
+        manager:UnregisterUpdate(count)
+        print("three frames", time > 0)
+      end
+    end
+    manager:RegisterUpdate(count)
+    print("registered", manager.Initialized)
+  )"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "registered\tfalse\nthree frames\ttrue\n");
+}
+
+TEST_F(HostScript, AShebangLineIsSkippedAndLinesStillMatch) {
+  Outcome run =
+      RunHost("script " + Script("#!/usr/bin/env zerun-host script\nprint(debug.getinfo(1).currentline)\n"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2\n");
+}
+
+TEST_F(HostScript, DashReadsTheScriptFromStandardInput) {
+  const std::string script = Script("print(arg[0], ...) error('from stdin')");
+  Outcome run = RunHost("script - one two < " + script);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "-\tone\ttwo\n");
+  EXPECT_NE(run.err.find("stdin:1: from stdin"), std::string::npos) << run.err;
+}
+
+// Each failure ends the script after the frame it happened in, and its message appears once.
+TEST_F(HostScript, AFailedCallbackOrDelayedCallEndsTheScriptPrintedOnce) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"registered update", "Host.LuaManager.Instance:RegisterUpdate(function() error('update failed') end)",
+       "update failed"},
+      {"HTTP callback",
+       "Host.Zerun.Net.HttpClient.Instance:GetAsync('http://127.0.0.1:1/', function() error('answer failed') "
+       "end)",
+       "answer failed"},
+      // Restart's new Initialize is a delayed call; a script has no entry module for it.
+      {"delayed call", "Host.LuaManager.Instance:Restart()", "module 'Application.init' not found"},
+  };
+  for (const Case& c : cases) {
+    // Initialize makes the data folders: in the test's folder, not the user's.
+    Outcome run = test_support::RunProcess("XDG_DATA_HOME=" + dir.Path().string() + " " + ZERUN_HOST_BINARY +
+                                           " script " + Script(c.source + " print('chunk done')"));
+    EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, "chunk done\n") << c.name;
+    EXPECT_EQ(Count(run.err, c.message), 1u) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("stack traceback:"), std::string::npos) << c.name << ": " << run.err;
+  }
+}
+
+TEST_F(HostScript, IsOutputTerminalTellsAPipeFromATerminal) {
+  const std::string script = Script("print('terminal: ' .. tostring(Host.Application.IsOutputTerminal()))");
+  EXPECT_EQ(RunHost("script " + script).out, "terminal: false\n");
+  Outcome terminal = RunInTerminal(std::string(ZERUN_HOST_BINARY) + " script " + script);
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_NE(terminal.out.find("terminal: true"), std::string::npos) << terminal.out;
+}
+
+TEST(HostRun, TheDemoIsColouredOnlyOnATerminalThatHasColours) {
+  const std::string demo = std::string(ZERUN_HOST_BINARY) + " run --frames 1 --assets " + ZERUN_DEMO_ASSETS;
+  const std::string colour = "\x1b[";
+  test_support::TempDir data;
+  const std::string withData = demo + " --data " + data.Path().string();
+  Outcome piped = test_support::RunProcess("TERM=xterm " + withData);
+  EXPECT_NE(piped.out.find("[demo] a 7x7 board"), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.out.find(colour), std::string::npos) << "colours into a pipe";
+  EXPECT_NE(RunInTerminal("TERM=xterm " + withData).out.find(colour), std::string::npos);
+  EXPECT_EQ(RunInTerminal("TERM=xterm NO_COLOR=1 " + withData).out.find(colour), std::string::npos);
+  EXPECT_EQ(RunInTerminal("TERM=dumb " + withData).out.find(colour), std::string::npos);
+}
+
+class HostRunFolders : public ::testing::Test {
+ protected:
+  // zerun-host run in the test's folder.
+  Outcome RunHere(const std::string& args) {
+    return test_support::RunProcess("cd " + dir.Path().string() + " && " + ZERUN_HOST_BINARY + " run " +
+                                    args);
+  }
+  test_support::TempDir dir;
+};
+
+TEST_F(HostRunFolders, ABrokenCoreArchiveEndsTheStartNamingItsFile) {
+  const std::string published = ReadText(CoreArchive(ZERUN_DEMO_ASSETS));
+  std::string damaged = published;
+  for (std::size_t i = 100; i < damaged.size() / 2; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a few bytes", "abc"},
+      {"truncated", published.substr(0, published.size() / 2)},
+      {"damaged entries", damaged},
+  };
+  for (const Case& c : cases) {
+    const fs::path core = CoreArchive(dir.Path() / "assets");
+    WriteText(core, c.bytes);
+    Outcome run = RunHere("");
+    EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("zerun-host: the game did not start: "), std::string::npos)
+        << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("core archive " + core.string() + ": "), std::string::npos)
+        << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "data")) << c.name << ": a failed start leaves no data folder";
+  }
+}
+
+TEST_F(HostRunFolders, MissingPackagedAssetsSayWhichCommandMakesThem) {
+  const fs::path assets = dir.Path() / "assets";
+  Outcome run = RunHere("");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no packaged assets folder " + assets.string() +
+                         ": zerun-publish SOURCE_DIR --assets " + assets.string() + " makes one"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("zerun-host run SOURCE_DIR"), std::string::npos) << run.err;
+
+  fs::create_directories(assets / "a");
+  run = RunHere("--assets assets/");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("holds no core archive " + CoreArchive(assets).string()), std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "nothing but the assets folder";
+}
+
+TEST_F(HostRunFolders, AFolderOfSourcesIsPublishedForTheRunAndRemovedAfterwards) {
+  Outcome run = RunHere(ZERUN_DEMO_SOURCES);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
+  const fs::path published = TemporaryRunFolder(run.err);
+  EXPECT_TRUE(published.filename().string().starts_with("zerun-host-run-")) << run.err;
+  EXPECT_FALSE(fs::exists(published)) << published;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 0);
+}
+
+TEST_F(HostRunFolders, SourcesThatCannotStartSayWhy) {
+  WriteText(dir.Path() / "syntax/Application/init.lua", "function LuaUpdate(\n");
+  WriteText(dir.Path() / "failing/Application/init.lua", "error('entry fails')");
+  fs::create_directories(dir.Path() / "empty");
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"syntax", (dir.Path() / "syntax/Application/init.lua").string() + ":2:"},
+      {"failing --data data", "entry fails"},
+      {"absent", "not a folder of Lua sources: " + (dir.Path() / "absent").string()},
+      {"empty", "no Lua modules (*.lua files) below " + (dir.Path() / "empty").string()},
+      {"--data data " + std::string(ZERUN_DEMO_ASSETS), "holds packaged assets: zerun-host run --assets"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = RunHere(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_NE(run.err.find("zerun-host: the game did not start: "), std::string::npos)
+        << c.args << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "data")) << c.args << ": a failed start leaves no data folder";
+  }
+}
+
+TEST_F(HostRunFolders, ALuaErrorInAFrameEndsTheRunUnlessKeepGoing) {
+  WriteText(dir.Path() / "game/Application/init.lua", EntryModule("if frames == 3 then error('boom') end"));
+  Outcome run = RunHere("game");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Count(run.err, "boom"), 1u) << run.err;
+  EXPECT_NE(run.err.find("stack traceback:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--keep-going"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "torn down after 3 frames\n");
+
+  run = RunHere("game --keep-going --frames 5");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "torn down after 5 frames\n");
+}
+
+TEST_F(HostRunFolders, AnInterruptEndsTheRunAsAQuitDoes) {
+  WriteText(dir.Path() / "game/Application/init.lua",
+            EntryModule("if frames == 1 then print('playing') io.stdout:flush() end"));
+  test_support::BackgroundProcess host({ZERUN_HOST_BINARY, "run", (dir.Path() / "game").string()});
+  ASSERT_EQ(host.ReadLine(), "playing") << host.Err();
+  EXPECT_EQ(host.Stop(SIGINT), 128 + SIGINT);
+  const std::optional<std::string> farewell = host.ReadLine();
+  ASSERT_TRUE(farewell.has_value()) << host.Err();
+  EXPECT_TRUE(farewell->starts_with("torn down after ")) << *farewell;
+  const fs::path published = TemporaryRunFolder(host.Err());
+  EXPECT_TRUE(published.filename().string().starts_with("zerun-host-run-")) << host.Err();
+  EXPECT_FALSE(fs::exists(published)) << "the published game stays behind: " << published;
 }
 
 }  // namespace

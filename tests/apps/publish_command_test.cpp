@@ -1,31 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "config/build_settings.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::WriteText;
+
 test_support::ProcessOutcome Publish(const std::string& args) {
   return test_support::RunProcess(std::string(ZERUN_PUBLISH_BINARY) + " " + args);
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(PublishCommand, HelpNamesEveryFlag) {
   const auto run = Publish("--help");
   EXPECT_EQ(run.status, 0);
   for (const char* flag : {"--assets", "--bundles", "--cdn", "--tag", "--catalogue-url", "--objects-url",
-                           "--environment", "--help"}) {
+                           "--environment", "--version", "--help"}) {
     EXPECT_NE(run.out.find(flag), std::string::npos) << flag;
   }
+}
+
+TEST(PublishCommand, VersionIsTheProjects) {
+  const auto run = Publish("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("zerun-publish ") + ZERUN_HOST_VERSION + "\n");
 }
 
 TEST(PublishCommand, BadCommandLinesSayWhatIsWrong) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "config/build_settings.h"
 #include "engine/assets/asset_bundle.h"
@@ -12,6 +11,7 @@
 #include "storage/crypt.h"
 #include "storage/unzip.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 #include "update/catalogue.h"
 #include "update/client_tags.h"
 #include "update/server_address.h"
@@ -20,15 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadText;
+using test_support::WriteText;
 
 class Publish : public ::testing::Test {
  protected:

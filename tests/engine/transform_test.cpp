@@ -161,4 +161,75 @@ TEST_F(TransformTest, DestroyingAChildDetachesIt) {
   EXPECT_EQ(world.RootObjects(), (std::vector<SceneObject*>{&root}));
 }
 
+// World values are kept between reads; every change above a transform must still reach it.
+TEST_F(TransformTest, WorldValuesFollowEveryChangeAboveThem) {
+  Transform& root = world.CreateSceneObject("root").GetTransform();
+  Transform& middle = world.CreateSceneObject("middle", &root.GetSceneObject()).GetTransform();
+  Transform& leaf = world.CreateSceneObject("leaf", &middle.GetSceneObject()).GetTransform();
+  middle.SetLocalPosition({1, 0, 0});
+  leaf.SetLocalPosition({1, 0, 0});
+  ExpectNear(leaf.Position(), {2, 0, 0});
+
+  root.SetLocalPosition({0, 10, 0});
+  ExpectNear(leaf.Position(), {2, 10, 0});
+  root.SetLocalEulerAngles({0, 90, 0});
+  ExpectNear(leaf.Position(), {0, 10, -2});
+  root.SetLocalScale({3, 3, 3});
+  ExpectNear(leaf.Position(), {0, 10, -6});
+  ExpectNear(leaf.LossyScale(), {3, 3, 3});
+  ExpectNear(leaf.InverseTransformPoint({0, 10, -6}), {0, 0, 0});
+
+  Transform& other = world.CreateSceneObject("other").GetTransform();
+  other.SetLocalPosition({0, 0, 100});
+  middle.SetParent(&other, false);
+  ExpectNear(leaf.Position(), {2, 0, 100});
+  ExpectSameRotation(leaf.Rotation(), Quaternion::Identity());
+  other.SetPosition({5, 5, 5});
+  ExpectNear(leaf.Position(), {7, 5, 5});
+  middle.SetParent(nullptr);
+  ExpectNear(leaf.Position(), {7, 5, 5});
+  other.SetLocalPosition({0, 0, 0});
+  ExpectNear(leaf.Position(), {7, 5, 5});  // no longer below it
+}
+
+// Far deeper than the stack: leaves added one by one to the end of a chain. Each addition costs the same
+// however long the chain (bench/engine measures that); here it must simply work all the way down.
+TEST(TransformChainTest, AChainDeeperThanTheStackWorksLikeAnyTree) {
+  struct Counted : engine::Behaviour {
+    int* enabled;
+    explicit Counted(int* count) : enabled(count) {}
+    void OnEnable() override { ++*enabled; }
+    void OnDisable() override { --*enabled; }
+  };
+  constexpr int kDepth = 100'000;
+  World world;
+  int enabled = 0;
+  std::vector<Transform*> chain;
+  chain.reserve(kDepth);
+  for (int i = 0; i < kDepth; ++i) {
+    // Every link ends up at x = i: the even ones keep their world place, the odd ones their local one.
+    SceneObject& link = world.CreateSceneObject("link");
+    bool keepWorld = i % 2 == 0;
+    link.GetTransform().SetLocalPosition({keepWorld ? static_cast<float>(i) : 1.0f, 0, 0});
+    if (i % 100 == 0) link.AddComponent<Counted>(&enabled);
+    if (!chain.empty()) link.GetTransform().SetParent(chain.back(), keepWorld);
+    chain.push_back(&link.GetTransform());
+  }
+  EXPECT_EQ(chain.back()->Root().GetSceneObject().Name(), "link");
+  EXPECT_EQ(&chain.back()->Root(), chain.front());
+  EXPECT_EQ(chain.back()->Position(), Vector3(kDepth - 1, 0, 0));
+  EXPECT_EQ(chain.back()->LocalPosition(), Vector3(1, 0, 0));
+  EXPECT_THROW(chain.front()->SetParent(chain.back()), std::invalid_argument);
+
+  EXPECT_EQ(enabled, kDepth / 100);
+  chain.front()->GetSceneObject().SetActive(false);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_FALSE(chain.back()->GetSceneObject().ActiveInHierarchy());
+  chain.front()->GetSceneObject().SetActive(true);
+  EXPECT_EQ(enabled, kDepth / 100);
+  world.DestroyImmediate(chain.front()->GetSceneObject());
+  EXPECT_EQ(enabled, 0);
+  EXPECT_TRUE(world.RootObjects().empty());
+}
+
 }  // namespace

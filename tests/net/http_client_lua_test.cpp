@@ -15,7 +15,22 @@
 #include "net/http_client_fixture.h"
 #include "net/net_lua.h"
 #include "storage/crypt.h"
+#include "support/fake_web_transport.h"
 #include "support/temp_dir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZERUN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZERUN_ASAN 1
+#endif
+#endif
+#if ZERUN_ASAN
+// From the sanitizer's runtime (sanitizer/allocator_interface.h, which GCC does not install).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -32,6 +47,11 @@ class HttpClientLuaTest : public ::testing::Test, protected net_test::HttpClient
             res.set_header("X-Method", req.method);
             res.set_header("X-Seen-Type", req.get_header_value("Content-Type"));
             res.set_header("X-Seen-Token", req.get_header_value("X-Token"));
+            std::string names;
+            for (const auto& [name, value] : req.headers) {
+              if (name.starts_with("X-")) names += name + "=" + value + ";";
+            }
+            res.set_header("X-Seen-Headers", names);
             res.set_content(req.method == "GET" ? req.path : req.body, "text/plain");
           };
           s.Get(R"(/.*)", echo);
@@ -85,8 +105,8 @@ TEST_F(HttpClientLuaTest, LuaSendsARequestTableAndReadsTheAnswer) {
   }, "|"))");
   EXPECT_EQ(seen, R"(true|201|{"a":1}|7|text/plain|POST|application/json|t-1|nil)");
   EXPECT_EQ(Eval<std::string>("table.concat(answer.headers.AllKeys, ',')"),
-            "Content-Length,Content-Type,Keep-Alive,X-Method,X-Seen-Token,X-Seen-Type");
-  EXPECT_EQ(Eval<int>("answer.headers.Count"), 6);
+            "Content-Length,Content-Type,Keep-Alive,X-Method,X-Seen-Headers,X-Seen-Token,X-Seen-Type");
+  EXPECT_EQ(Eval<int>("answer.headers.Count"), 7);
 }
 
 TEST_F(HttpClientLuaTest, LuaBuildsRecordsAndFollowsProgressThroughTheContext) {
@@ -107,6 +127,77 @@ TEST_F(HttpClientLuaTest, LuaBuildsRecordsAndFollowsProgressThroughTheContext) {
                               "table.concat({answer.content, answer.headers:Get('X-Seen-Token'), before, "
                               "context:GetProgress()}, '|')");
   EXPECT_EQ(seen, "/from/record|rec|0.0|1.0");
+}
+
+TEST_F(HttpClientLuaTest, RequestHeadersMayBeAListOfHeadersAMapOfNamesOrBoth) {
+  struct Case {
+    std::string headers;
+    std::string seen;  // the X- headers the server got, in its order (by name)
+  };
+  const std::vector<Case> cases = {
+      {R"({ ["X-Mine"] = "v" })", "X-Mine=v;"},
+      {R"({ { Key = "X-List", Value = "1" }, Host.Zerun.Net.Header("X-Record", "2") })",
+       "X-List=1;X-Record=2;"},
+      {R"({ { Key = "X-List", Value = "1" }, ["X-Map"] = "2", ["X-Also"] = "3" })",
+       "X-Also=3;X-List=1;X-Map=2;"},
+      {R"({ { Key = "X-Same", Value = "list" }, ["x-same"] = "map" })", "X-Same=map;"},
+      {"{}", ""},
+      {"nil", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers);
+    std::string seen = RunUntil(
+        "answer = nil "
+        "Host.Zerun.Net.HttpClient.Instance:LuaSendAsync({ method = 'GET', url = base .. '/h', headers = " +
+            c.headers + " }, function(resp) answer = resp end)",
+        "answer ~= nil", "answer.headers['X-Seen-Headers']");
+    EXPECT_EQ(seen, c.seen);
+  }
+  Run(R"(
+    local req = Host.Zerun.Net.LuaRequest()
+    req.headers = { ["X-One"] = "1" }
+    assert(#req.headers == 1 and req.headers[1].Key == "X-One" and req.headers[1].Value == "1")
+  )");
+}
+
+TEST_F(HttpClientLuaTest, RequestHeadersThatAreNeitherFormAreRefusedNamingTheHeader) {
+  struct Case {
+    std::string headers;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {R"({ ["X-Count"] = 3 })", "header 'X-Count': string expected, got number"},
+      {R"({ ["X-Dup"] = "1", ["x-dup"] = "2" })", "'X-Dup' and 'x-dup' name the same header"},
+      {R"({ [true] = "x" })", "a boolean key is neither a place in the list nor a header name"},
+      {R"({ "X-Bare" })", "header 1"},
+      {R"("X-Mine: v")", "a list of Header or a table of header name to value expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers);
+    try {
+      Run("Host.Zerun.Net.HttpClient.Instance:LuaSendAsync({ method = 'GET', url = base, headers = " +
+          c.headers + " }, function() end)");
+      ADD_FAILURE() << "accepted";
+    } catch (const lua::Error& e) {
+      EXPECT_NE(e.Message().find(c.told), std::string::npos) << e.Message();
+    }
+  }
+}
+
+TEST_F(HttpClientLuaTest, AnswerHeadersAreIndexedByNameWithoutRegardToCase) {
+  std::string seen = RunUntil(
+      "Host.Zerun.Net.HttpClient.Instance:GetAsync(base .. '/x', function(resp) answer = resp end)",
+      "answer ~= nil",
+      "table.concat({ answer.headers['Content-Type'], answer.headers['content-type'], answer.headers.Count, "
+      "tostring(answer.headers['X-Absent']), tostring(answer.headers[1]), "
+      "answer.headers['X-Method'] == answer.headers:Get('x-method') and 'same' or 'differs' }, '|')");
+  EXPECT_EQ(seen, "text/plain|text/plain|7|nil|nil|same") << "members come before headers of their name";
+  Run(R"(
+    local mine = Host.Zerun.Net.NameValueCollection()
+    mine:Add("Set-Cookie", "a=1")
+    mine:Add("set-cookie", "b=2")
+    assert(mine["SET-COOKIE"] == "a=1,b=2", tostring(mine["SET-COOKIE"]))
+  )");
 }
 
 TEST_F(HttpClientLuaTest, LuaSeesAFailureAsTimeoutWithNothingElse) {
@@ -195,6 +286,51 @@ TEST_F(HttpClientLuaTest, LuaLogsAndSetsTheTimeout) {
   EXPECT_THROW(Run("Host.Zerun.Net.HttpClient.Instance.messageId = 1"), lua::Error);
   EXPECT_THROW(Run("Host.Zerun.Net.HttpClient.Instance:LuaSendAsync({ method = 'GET', url = 1 })"),
                lua::Error);
+}
+
+// Bytes the process's allocator has handed out and not had back: Lua's and C++'s alike.
+std::size_t HeapInUse() {
+#if ZERUN_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A large answer on its way to Lua is held once: the transfer's bytes go to the callback whole, become
+// one Lua string on the first read of content, and are let go then; every later read is that string.
+TEST(HttpClientLuaMemoryTest, ALargeBodyIsHeldOnceHoweverOftenLuaReadsIt) {
+  constexpr std::size_t kBody = 16 << 20;
+  engine::World world;
+  test_support::FakeWebTransport& fake = test_support::FakeWebTransport::Install(world);
+  world.CreateSceneObject("Http Client").AddComponent<HttpClient>();
+  lua::State L;
+  lua::Exports exports;
+  RegisterEngineLua(exports);
+  RegisterNetLua(exports);
+  lua::InstallHost(L, exports);
+  fake.Otherwise({.body = std::string(kBody, 'z')});
+  lua::DoString(L, "collectgarbage('collect')", "=test");
+  const std::size_t before = HeapInUse();
+
+  lua::DoString(L,
+                "Host.Zerun.Net.HttpClient.Instance:GetAsync('http://a.test/big', function(r) held = r end)",
+                "=test");
+  for (int frame = 0; frame < 5; ++frame) world.Step(0.016f);
+  lua::DoString(L,
+                R"(
+    assert(held ~= nil and held.contentLength == )" +
+                    std::to_string(kBody) + R"()
+    reads = { held.content, held.content, held.content }
+    assert(#reads[3] == held.contentLength)
+    collectgarbage('collect')
+  )",
+                "=test");
+  const std::size_t after = HeapInUse();
+  EXPECT_LT(after - before, kBody + kBody / 2) << "held: " << (after - before) / double(kBody) << " bodies";
+
+  lua::DoString(L, "held.content = 'replaced' assert(held.content == 'replaced')", "=test");
 }
 
 }  // namespace

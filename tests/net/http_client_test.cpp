@@ -304,15 +304,66 @@ TEST_F(HttpClientTest, ACreationCallbackThatThrowsEndsItsRequestWithoutSendingIt
   EXPECT_TRUE(received.empty());
 }
 
-TEST_F(HttpClientTest, RequestsInFlightEndWithTheirClientWithoutCallbacks) {
-  int called = 0;
-  for (int i = 0; i < 3; ++i) client.GetAsync(server.Url("/page"), [&](const LuaResponse&) { ++called; });
+TEST_F(HttpClientTest, RequestsInFlightWhenTheClientIsDestroyedAllGetTheFailureOnce) {
+  std::vector<int> calls(20, 0);
+  std::vector<std::int32_t> codes(20, 1);
+  for (int i = 0; i < 20; ++i) {
+    client.GetAsync(server.Url("/id/" + std::to_string(i)), [&calls, &codes, i](const LuaResponse& response) {
+      ++calls[i];
+      codes[i] = response.rcode;
+    });
+  }
+  engine::LogCapture log;
   world.Destroy(client.GetSceneObject());
   world.Step(0.016f);
   test_support::StepFrames(world, 5);
-  EXPECT_EQ(called, 0);
+  EXPECT_EQ(calls, std::vector<int>(20, 1));
+  EXPECT_EQ(codes, std::vector<std::int32_t>(20, ResultCode::Timeout));
   EXPECT_FALSE(world.HasPendingWork());
   EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
+}
+
+// The client frames the body itself: a caller's Content-Length or Transfer-Encoding that contradicted it
+// would leave bytes on a kept connection for the server to read as the next request (here a GET of
+// /id/666 in the body), or keep the server waiting for a body that never comes.
+TEST_F(HttpClientTest, ACallersFramingHeadersAreRefusedWithAnErrorNamingThem) {
+  const std::string smuggled = "GET /id/666 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Case {
+    std::string method;
+    Header header;
+  };
+  const std::vector<Case> cases = {
+      {"POST", {"Content-Length", "2"}},
+      {"POST", {"transfer-encoding", "chunked"}},
+      {"PUT", {"Content-Length", "5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.header.Key);
+    engine::LogCapture log;
+    LuaResponse refused = Send({c.method, server.Url("/echo"), {c.header}, ToBytes("ab" + smuggled)});
+    EXPECT_EQ(refused.rcode, ResultCode::Timeout);
+    EXPECT_EQ(refused.statusCode, 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find(c.header.Key + " is written by the web layer"), std::string::npos)
+        << log.Lines()[0].text;
+    LuaResponse next = Get(server.Url("/id/1"));
+    EXPECT_EQ(next.statusCode, 200);
+    EXPECT_EQ(Text(*next.content), "1");
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(received.empty()) << "no refused request reached the server";
+}
+
+TEST_F(HttpClientTest, AnAddressWithANulIsRefusedInsteadOfSentCutShort) {
+  engine::LogCapture log;
+  LuaResponse response = Get(server.Url("/echo") + std::string("\0/elsewhere", 11));
+  EXPECT_EQ(response.rcode, ResultCode::Timeout);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].text.find("/echo\\x00/elsewhere: engine::WebRequest::Send: byte "),
+            std::string::npos)
+      << log.Lines()[0].text;
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(received.empty());
 }
 
 TEST(HttpClientInstanceTest, TheInstanceIsTheComponentOfTheHttpClientObject) {

@@ -79,11 +79,13 @@ TEST_F(FilePackTest, SaveLogsEveryBlockWithItsLength) {
   FilePack pack;
   pack.Pack(folder / "f", "five");
   pack.Pack(folder / "f", "again");
+  pack.Pack(folder / "f", "unpacked\nFilePackSave forged 1");  // names may come from a pack from outside
   engine::LogCapture capture;
   pack.Save(folder / "out.pack");
-  ASSERT_EQ(capture.Lines().size(), 2u);
+  ASSERT_EQ(capture.Lines().size(), 3u);
   EXPECT_EQ(capture.Lines()[0].text, "FilePackSave five 5");
   EXPECT_EQ(capture.Lines()[1].text, "FilePackSave again 5");
+  EXPECT_EQ(capture.Lines()[2].text, "FilePackSave unpacked\\nFilePackSave forged 1 5");
 }
 
 TEST_F(FilePackTest, FileErrorsNameThePathAndAddNothing) {

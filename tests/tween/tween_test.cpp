@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/uncaught_error.h"
 #include "stepping_world.h"
 #include "tween/ease.h"
 #include "tween/tweens.h"
@@ -397,13 +398,16 @@ TEST_F(TweenTest, CallbacksMayMakeAndKillOtherTweens) {
   EXPECT_EQ(b, 0);
 }
 
-TEST_F(TweenTest, AFailingCallbackIsLoggedAndEndsOnlyItsOwnTween) {
+TEST_F(TweenTest, AFailingCallbackIsReportedAndEndsOnlyItsOwnTween) {
   engine::LogCapture log;
+  int uncaught = 0;
+  engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { ++uncaught; });
   float failing = 0, fine = 0;
   Tween bad = Linear(failing, 1, 1).OnUpdate([] { throw std::runtime_error("no such widget"); });
   Linear(fine, 1, 1);
   world.Step(0.25f);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no such widget"));
+  EXPECT_EQ(uncaught, 1);
   EXPECT_FALSE(bad.IsActive());
   EXPECT_EQ(fine, 0.25f);
 

@@ -1,5 +1,7 @@
 #include "engine/lua/engine_lua.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -24,7 +26,10 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Static("DataPath", &Application::DataPath)
       .Static("PackagedAssetsPath", &Application::PackagedAssetsPath)
       .Static("ApplicationDataPath", &Application::ApplicationDataPath)
-      .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform);
+      .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform)
+      // Whether the process's standard output is a terminal, for Lua that colours what it prints; the
+      // Lua runtime itself cannot tell. Never on a phone, whose standard output goes nowhere.
+      .Static("IsOutputTerminal", [] { return isatty(STDOUT_FILENO) == 1; });
 
   exports.StaticClass("Time")
       .StaticProperty("deltaTime", &Time::DeltaTime)

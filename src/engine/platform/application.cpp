@@ -330,7 +330,7 @@ engine::SystemLanguage Application::SystemLanguage() {
 
 void Application::OpenURL(std::string_view url) {
   State().openedUrls.emplace_back(url);
-  Log::Info("Application: open URL " + std::string(url));
+  Log::Info("Application: open URL " + EscapeForLog(url));
 }
 
 const std::vector<std::string>& Application::OpenedURLs() {

@@ -1,4 +1,5 @@
-// Owners of libcurl's handles: easy and multi handles and header lists. Inside the platform library.
+// Owners of libcurl's handles: easy and multi handles, header lists, parsed addresses. Inside the
+// platform library.
 #pragma once
 
 #include <curl/curl.h>
@@ -13,6 +14,7 @@ namespace engine::detail {
 using CurlEasy = UniqueHandle<CURL, &curl_easy_cleanup>;
 using CurlMulti = UniqueHandle<CURLM, &curl_multi_cleanup>;
 using CurlHeaderList = UniqueHandle<curl_slist, &curl_slist_free_all>;
+using CurlUrl = UniqueHandle<CURLU, &curl_url_cleanup>;
 
 // libcurl answers null when it runs out of memory, and keeps the list as it was; a list that was empty
 // gets a head, a longer one keeps its own.

@@ -13,8 +13,9 @@
 namespace engine {
 
 // One multi handle per world: connections to a host are kept and reused (at most 16 at once), TLS
-// peers are verified, redirects are followed, only http and https are spoken, and bodies go whole with
-// a Content-Length. Pump never blocks.
+// peers are verified, redirects are followed (up to 32; the request's own headers only while they stay
+// on its origin), only http and https are spoken, and bodies go whole with a Content-Length. Pump never
+// blocks.
 class CurlTransport final : public WebTransport {
  public:
   CurlTransport();
@@ -32,6 +33,13 @@ class CurlTransport final : public WebTransport {
 
   std::unique_ptr<Running> TakeRunning();
   void Configure(Running& running);
+  // Configures the running hop and adds it to the multi handle; throws when libcurl refuses it.
+  void Send(Running& running);
+  // Forgets the transfer's settings and exchange, for the handle's next use.
+  static void Reset(Running& running) noexcept;
+  // Sends the transfer on to where a redirect answer points; false when the answer is the final one or
+  // the redirect cannot be followed (the exchange's error then says why).
+  bool FollowRedirect(Running& running, long status);
   // Takes the easy handle out of the multi handle and keeps it for the next transfer.
   void Recycle(std::unique_ptr<Running> running) noexcept;
 

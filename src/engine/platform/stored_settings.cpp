@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -29,6 +30,20 @@ const char* TextOf(std::string_view text) {
   return text.data() ? text.data() : "";
 }
 
+// With its full 64-bit length: a length cast to int would wrap for texts past 2 GiB and make SQLite
+// store a cut or empty text. Past SQLite's own limit the result is SQLITE_TOOBIG.
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, TextOf(text), static_cast<sqlite3_uint64>(text.size()),
+                             SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// A key in a message, cut short when long.
+std::string KeyForMessage(std::string_view key) {
+  constexpr std::size_t kShown = 64;
+  if (key.size() <= kShown) return "'" + std::string(key) + "'";
+  return "'" + std::string(key.substr(0, kShown)) + "...' (" + std::to_string(key.size()) + " bytes)";
+}
+
 // Releases a lookup's read snapshot as soon as its row has been read, so writers of other
 // connections and checkpoints are never held up by a statement left mid-result.
 struct ResetOnExit {
@@ -37,8 +52,13 @@ struct ResetOnExit {
 };
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const int type = sqlite3_column_type(statement, column);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  if (!text) return {};
+  if (!text) {
+    // Null for SQL NULL, and for a value SQLite ran out of memory converting.
+    if (type != SQLITE_NULL) throw std::bad_alloc();
+    return {};
+  }
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
@@ -97,13 +117,14 @@ StoredSettings::StoredSettings(const std::filesystem::path& file) : file_(file) 
     Log::Warning(where + ": WAL is not available here, using journal mode " + mode);
   }
 
-  char* message = nullptr;
-  const int setup = sqlite3_exec(db_.get(), "PRAGMA synchronous=FULL;", nullptr, nullptr, &message);
-  if (setup == SQLITE_OK) sqlite3_exec(db_.get(), kSchema, nullptr, nullptr, &message);
-  if (message) {
-    std::string reason = message;
-    sqlite3_free(message);
-    throw std::runtime_error(where + ": cannot set up: " + reason);
+  for (const char* sql : {"PRAGMA synchronous=FULL;", kSchema}) {
+    char* message = nullptr;
+    const int setup = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message);
+    if (setup != SQLITE_OK) {
+      std::string reason = message ? message : sqlite3_errstr(setup);
+      sqlite3_free(message);
+      throw std::runtime_error(where + ": cannot set up: " + reason);
+    }
   }
 
   select_ = Prepare("SELECT type, value FROM settings WHERE key = ?1");
@@ -146,19 +167,26 @@ void StoredSettings::Fail(const char* action, int code) const {
   throw std::runtime_error("stored settings '" + file_.string() + "': " + action + ": " + reason);
 }
 
+void StoredSettings::Check(int result, const char* action, std::string_view key) const {
+  if (result == SQLITE_OK) return;
+  throw std::runtime_error("stored settings '" + file_.string() + "': " + action + " " + KeyForMessage(key) +
+                           ": " + sqlite3_errstr(result));
+}
+
 sqlite3_stmt* StoredSettings::Begin(const Statement& statement, std::string_view key) const {
   if (!db_) throw std::logic_error("stored settings: used after being moved from");
   sqlite3_stmt* raw = statement.get();
+  // What reset answers is the error of the statement's last run, already reported by that run.
   sqlite3_reset(raw);
   sqlite3_clear_bindings(raw);
-  sqlite3_bind_text(raw, 1, TextOf(key), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  Check(BindText(raw, 1, key), "cannot use the key", key);
   return raw;
 }
 
 sqlite3_stmt* StoredSettings::BeginWrite(std::string_view key, ValueType type) const {
   sqlite3_stmt* statement = Begin(upsert_, key);
   const char* name = type == ValueType::Int ? "int" : type == ValueType::Float ? "float" : "string";
-  sqlite3_bind_text(statement, 2, name, -1, SQLITE_STATIC);
+  Check(sqlite3_bind_text(statement, 2, name, -1, SQLITE_STATIC), "cannot write the setting", key);
   return statement;
 }
 
@@ -202,25 +230,25 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view def
   return ColumnText(statement, 1);
 }
 
+// A value that could not be bound is never written: running the statement would store NULL in its
+// place, and the key's old value would be lost.
 void StoredSettings::SetInt(std::string_view key, int value) {
   sqlite3_stmt* statement = BeginWrite(key, ValueType::Int);
-  sqlite3_bind_int(statement, 3, value);
+  Check(sqlite3_bind_int(statement, 3, value), "cannot write the setting", key);
   Run(statement, "cannot write a setting");
 }
 
 void StoredSettings::SetFloat(std::string_view key, float value) {
   sqlite3_stmt* statement = BeginWrite(key, ValueType::Float);
-  if (std::isnan(value)) {
-    sqlite3_bind_null(statement, 3);
-  } else {
-    sqlite3_bind_double(statement, 3, static_cast<double>(value));
-  }
+  Check(std::isnan(value) ? sqlite3_bind_null(statement, 3)
+                          : sqlite3_bind_double(statement, 3, static_cast<double>(value)),
+        "cannot write the setting", key);
   Run(statement, "cannot write a setting");
 }
 
 void StoredSettings::SetString(std::string_view key, std::string_view value) {
   sqlite3_stmt* statement = BeginWrite(key, ValueType::String);
-  sqlite3_bind_text(statement, 3, TextOf(value), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  Check(BindText(statement, 3, value), "cannot write the setting", key);
   Run(statement, "cannot write a setting");
 }
 
@@ -250,7 +278,7 @@ std::optional<std::string> StoredSettings::EngineValue(std::string_view key) con
 
 void StoredSettings::SetEngineValue(std::string_view key, std::string_view value) {
   sqlite3_stmt* statement = Begin(upsertEngine_, key);
-  sqlite3_bind_text(statement, 2, TextOf(value), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  Check(BindText(statement, 2, value), "cannot write the engine value", key);
   Run(statement, "cannot write an engine value");
 }
 

@@ -38,7 +38,9 @@ class StoredSettings {
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
 
-  // Writes replace the key's value and type. Write errors throw std::runtime_error naming the file.
+  // Writes replace the key's value and type. Write errors throw std::runtime_error naming the file, and
+  // leave the key's old value: among them a key or a text past SQLite's limit on a value's length (1e9
+  // bytes by default), which no write can store.
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
@@ -75,6 +77,8 @@ class StoredSettings {
   // Binds key and type of the shared upsert; the caller binds the value and runs it.
   sqlite3_stmt* BeginWrite(std::string_view key, ValueType type) const;
   [[noreturn]] void Fail(const char* action, int code) const;
+  // Throws naming the file, the action and the key unless result is SQLITE_OK.
+  void Check(int result, const char* action, std::string_view key) const;
 
   std::filesystem::path file_;
   // Declared before the statements so that they are finalized first.

@@ -25,6 +25,20 @@ detail::WebTransfer& Unsent(const std::unique_ptr<detail::WebTransfer>& transfer
   return t;
 }
 
+// The header lines that frame the body, which the transport writes from the body it sends.
+bool IsFramingHeader(std::string_view name) {
+  return EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Transfer-Encoding");
+}
+
+// The position of the first byte that cannot stand in an address as it is, or npos.
+std::size_t FindBadAddressByte(std::string_view url) {
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    auto byte = static_cast<unsigned char>(url[i]);
+    if (byte <= 0x20 || byte == 0x7f) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void WebRequest::EndIfRunning(detail::WebTransfer& transfer, const char* error) {
@@ -68,6 +82,12 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
     throw std::invalid_argument(fmt::format(
         "engine::WebRequest::SetRequestHeader: the value of {} holds a line break or a NUL", name));
   }
+  if (IsFramingHeader(name)) {
+    throw std::invalid_argument(
+        fmt::format("engine::WebRequest::SetRequestHeader: {} is written by the web layer from the body "
+                    "it sends; a request may not set it",
+                    name));
+  }
   std::string_view trimmed = TrimHeaderSpace(value);
   for (auto& [existing, existingValue] : t.requestHeaders) {
     if (EqualsIgnoringCase(existing, name)) {
@@ -99,11 +119,31 @@ int WebRequest::Timeout() const {
   return Live(transfer_, "Timeout").timeout;
 }
 
+void WebRequest::SetMaxResponseBytes(std::int64_t bytes) {
+  Unsent(transfer_, "SetMaxResponseBytes").maxBodyBytes = std::max<std::int64_t>(0, bytes);
+}
+
+void WebRequest::SetLowSpeedLimit(long bytesPerSecond, int seconds) {
+  detail::WebTransfer& t = Unsent(transfer_, "SetLowSpeedLimit");
+  t.lowSpeedBytesPerSecond = std::max(0L, bytesPerSecond);
+  t.lowSpeedSeconds = std::max(0, seconds);
+}
+
 Completion<void> WebRequest::Send(World& world) {
   detail::WebTransfer& t = Unsent(transfer_, "Send");
   if (!IsHttpToken(t.method)) {
     throw std::invalid_argument(
         fmt::format("engine::WebRequest::Send: '{}' is not a request method", t.method));
+  }
+  if (std::size_t bad = FindBadAddressByte(t.url); bad != std::string_view::npos) {
+    auto byte = static_cast<unsigned char>(t.url[bad]);
+    std::string what = byte == 0     ? std::string("a NUL")
+                       : byte == ' ' ? std::string("a space")
+                                     : fmt::format("the control character 0x{:02x}", byte);
+    throw std::invalid_argument(
+        fmt::format("engine::WebRequest::Send: byte {} of the address is {}; an address holds no control "
+                    "characters or spaces, which go percent-encoded",
+                    bad, what));
   }
   WebRequests& layer = WebRequests::Of(world);
   layer.Start(t);

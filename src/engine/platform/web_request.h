@@ -1,6 +1,7 @@
 // engine::WebRequest: one HTTP transfer, run by the web layer of a world (engine/platform/web_requests.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,10 @@ class WebRequest {
 
   // Setting a name again (in any case) replaces its value. A name must be an HTTP token and a value
   // free of CR, LF and NUL: std::invalid_argument otherwise, so that no caller can add header lines or
-  // split the request. Throws std::logic_error once sent, as the other setters do.
+  // split the request. Content-Length and Transfer-Encoding are refused the same way: the transport
+  // frames the body itself, and a caller's framing that contradicted it would end the request early or
+  // late on a kept connection, where the rest would be read as another request. Throws
+  // std::logic_error once sent, as the other setters do.
   void SetRequestHeader(std::string_view name, std::string_view value);
   const WebHeaders& RequestHeaders() const;
   // The body, sent with any method. contentType goes out as Content-Type unless a header sets one.
@@ -47,11 +51,20 @@ class WebRequest {
   // Whole seconds for the entire transfer; 0 waits forever. Negative values count as 0.
   void SetTimeout(int seconds);
   int Timeout() const;
+  // The most body bytes the answer may have; 0 (the default) for no limit, negative values count as 0.
+  // A longer answer fails with the error "the answer is larger than the limit of N bytes", as soon as
+  // its announced length or the bytes received pass the limit.
+  void SetMaxResponseBytes(std::int64_t bytes);
+  // Fails the transfer once it has moved fewer than bytesPerSecond for `seconds` seconds in a row,
+  // waiting for the answer included; either 0 (the default) turns the check off.
+  void SetLowSpeedLimit(long bytesPerSecond, int seconds);
 
   // Hands the transfer to the web layer of `world`, which starts it in its next Late phase. The
   // completion is fulfilled once it has finished, successfully or not; it is never failed.
   // Throws std::logic_error when sent before, and std::invalid_argument for a method that is not an
-  // HTTP token.
+  // HTTP token and for an address with a control character or a space in it (percent-encoded, they
+  // may be sent): a NUL would cut the address short where the transport reads it, and the others are
+  // not part of an address.
   Completion<void> Send(World& world);
   // The same, in the current world.
   Completion<void> Send();

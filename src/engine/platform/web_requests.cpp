@@ -1,5 +1,8 @@
 #include "engine/platform/web_requests.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -7,6 +10,10 @@
 #include "engine/platform/curl_transport.h"
 
 namespace engine {
+
+std::string AnswerTooLarge(std::int64_t maxBodyBytes) {
+  return fmt::format("the answer is larger than the limit of {} bytes", maxBodyBytes);
+}
 
 WebRequests::WebRequests(World& world) : WorldService(world) {
   AddFrameHook(FramePhase::Late, [this] { Pump(); });
@@ -51,7 +58,15 @@ void WebRequests::Pump() {
   if (inFlight_.empty()) return;
   transport_->Pump([this](WebExchange& exchange) {
     auto& transfer = static_cast<detail::WebTransfer&>(exchange);
-    if (inFlight_.contains(&transfer)) Finish(transfer);
+    if (!inFlight_.contains(&transfer)) return;
+    // Whatever the transport: an answer past the limit is no answer.
+    if (transfer.error.empty() && transfer.maxBodyBytes > 0 &&
+        static_cast<std::uint64_t>(transfer.body.size()) >
+            static_cast<std::uint64_t>(transfer.maxBodyBytes)) {
+      transfer.error = AnswerTooLarge(transfer.maxBodyBytes);
+      transfer.body = Bytes();
+    }
+    Finish(transfer);
   });
 }
 

@@ -22,6 +22,13 @@ struct WebExchange {
   std::optional<Bytes> uploadBody;  // sent with any method when set
   std::string uploadContentType;    // goes out as Content-Type unless a header sets one
   int timeout = 0;                  // whole seconds for the entire transfer; 0 waits forever
+  // The most body bytes an answer may have; 0 for no limit. A longer answer ends the transfer as a
+  // failure with AnswerTooLarge's text, as soon as its announced length or its bytes pass the limit.
+  std::int64_t maxBodyBytes = 0;
+  // A transfer slower than this many bytes a second for this many seconds in a row fails; 0 for either
+  // turns the check off.
+  long lowSpeedBytesPerSecond = 0;
+  int lowSpeedSeconds = 0;
 
   long responseCode = 0;  // of the final answer; 0 without one
   WebHeaders responseHeaders;
@@ -29,6 +36,9 @@ struct WebExchange {
   std::int64_t announcedLength = -1;  // of the body, from its headers; -1 while unknown
   std::string error;                  // the transport failure in words; empty when an answer came
 };
+
+// The error of an answer whose body passes the exchange's maxBodyBytes.
+std::string AnswerTooLarge(std::int64_t maxBodyBytes);
 
 // The world's web layer (engine::WebRequests) hands every transfer sent in the world to its transport
 // and pumps it once per frame, in the Late phase. Main thread only.

@@ -144,10 +144,12 @@ TEST_F(ApplicationTest, QuitAndOpenedAddressesAreRecordedUntilTheNextConfigure) 
   EXPECT_EQ(Application::ExitCode(), 3);
 
   Application::OpenURL("https://example.com/download?id=1");
-  Application::OpenURL("market://details");
+  Application::OpenURL("market://details\n[error] forged");
   EXPECT_THAT(Application::OpenedURLs(),
-              ElementsAre("https://example.com/download?id=1", "market://details"));
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "https://example.com/download?id=1"));
+              ElementsAre("https://example.com/download?id=1", "market://details\n[error] forged"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Application: open URL https://example.com/download?id=1"));
+  EXPECT_EQ(log.Lines().back().text, "Application: open URL market://details\\n[error] forged")
+      << "an address from outside stays on its line";
 
   Application::Configure(AppConfig{});
   EXPECT_FALSE(Application::QuitRequested());

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <climits>
 #include <cmath>
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/platform/application.h"
 #include "support/temp_dir.h"
@@ -192,6 +196,48 @@ TEST_F(StoredSettingsTest, KeysAndValuesAreStoredLiterally) {
   settings.SetString("sql", "'); DELETE FROM settings; --");
   EXPECT_EQ(settings.GetString("sql"), "'); DELETE FROM settings; --");
   EXPECT_TRUE(settings.HasKey("it's"));
+}
+
+// Texts longer than any SQLite value, without the memory: a read-only mapping of zero pages that the
+// kernel reserves nothing for. A length cast to int once made SQLite store them cut short or empty.
+class HugeText {
+ public:
+  static constexpr std::size_t kSize = (std::size_t{1} << 32) + 16;
+  HugeText() : data_(::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+  ~HugeText() {
+    if (data_ != MAP_FAILED) ::munmap(data_, kSize);
+  }
+  HugeText(const HugeText&) = delete;
+  HugeText& operator=(const HugeText&) = delete;
+  bool Mapped() const { return data_ != MAP_FAILED; }
+  std::string_view First(std::size_t n) const { return {static_cast<const char*>(data_), n}; }
+
+ private:
+  void* data_;
+};
+
+TEST_F(StoredSettingsTest, AWriteTooLargeForSQLiteFailsAndLeavesTheOldValue) {
+  HugeText huge;
+  ASSERT_TRUE(huge.Mapped());
+  StoredSettings settings(File());
+  settings.SetString("catalogue", "old");
+  settings.SetEngineValue("device", "old id");
+  const std::vector<std::size_t> sizes = {1'000'000'001, (std::size_t{1} << 31) + 1,
+                                          (std::size_t{1} << 32) + 3};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    EXPECT_THAT([&] { settings.SetString("catalogue", huge.First(size)); },
+                ::testing::ThrowsMessage<std::runtime_error>(
+                    AllOf(HasSubstr(File().string()), HasSubstr("cannot write the setting 'catalogue'"))));
+    EXPECT_EQ(settings.GetString("catalogue"), "old");
+    EXPECT_THROW(settings.SetEngineValue("device", huge.First(size)), std::runtime_error);
+    EXPECT_EQ(settings.EngineValue("device"), "old id");
+    EXPECT_THROW(settings.SetInt(huge.First(size), 1), std::runtime_error);
+    EXPECT_THROW(settings.HasKey(huge.First(size)), std::runtime_error);
+    EXPECT_FALSE(settings.HasKey("")) << "no key was written in its place";
+  }
+  settings.SetString("catalogue", "new");
+  EXPECT_EQ(settings.GetString("catalogue"), "new");
 }
 
 TEST_F(StoredSettingsTest, UnusableFilesAreErrorsNamingTheFile) {

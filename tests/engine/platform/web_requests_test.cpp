@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,27 @@ TEST_F(WebRequestsTest, ATransferStartsInTheNextLatePhaseAndFinishesInOneAfterIt
   EXPECT_EQ(later.Error(), "");
   EXPECT_FALSE(world.HasPendingWork());
   EXPECT_EQ(engine::WebRequests::Of(world).ActiveCount(), 0u);
+}
+
+// The limit holds whatever carries the request; the curl transport also stops receiving early.
+TEST_F(WebRequestsTest, AnAnswerPastItsLimitIsAFailureOnAnyTransport) {
+  fake.Otherwise({.body = "0123456789"});
+  for (std::int64_t limit : {9, 10, 0}) {
+    SCOPED_TRACE(limit);
+    engine::WebRequest request("http://a.test/");
+    request.SetMaxResponseBytes(limit);
+    engine::Completion<void> done = request.Send(world);
+    world.Step(0.01f);
+    ASSERT_TRUE(done.IsDone());
+    if (limit == 9) {
+      EXPECT_EQ(request.Error(), "the answer is larger than the limit of 9 bytes");
+      EXPECT_TRUE(request.DownloadedBytes().empty());
+    } else {
+      EXPECT_EQ(request.Error(), "");
+      EXPECT_EQ(Text(request.DownloadedBytes()), "0123456789");
+    }
+    EXPECT_EQ(fake.Sent().back().maxBodyBytes, limit);
+  }
 }
 
 TEST_F(WebRequestsTest, OneSentDuringAFrameStartsInThatFramesLatePhase) {

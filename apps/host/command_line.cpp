@@ -1,0 +1,145 @@
+#include "host/command_line.h"
+
+#include <cstdio>
+
+#include "config/build_settings.h"
+#include "host/commands.h"
+#include "host/option_table.h"
+
+namespace host {
+
+namespace {
+
+// Each command's flags, in the order --help lists them. A new flag is one entry here, its field in
+// RunOptions or ScriptOptions, and its use in the command.
+OptionTable RunFlags(RunOptions& options) {
+  OptionTable table("run");
+  table
+      .Value("--assets", "DIR",
+             "the packaged assets, as zerun-publish SOURCE_DIR --assets DIR writes them\n"
+             "(default: ./assets; not with GAME_DIR)",
+             TextInto(options.assets))
+      .Value("--data", "DIR",
+             "the writable data folder: downloaded code (looked up before the packaged\n"
+             "code), the stored settings (default: data beside the assets folder; with\n"
+             "GAME_DIR a temporary folder removed at exit)",
+             TextInto(options.data))
+      .Value("--frames", "N", "stop after N frames (default: until the game quits)",
+             CountInto(options.frames, 0))
+      .Switch("--keep-going",
+              "log a Lua error that escapes a frame and play on (default: stop with\nstatus 1)",
+              options.keepGoing);
+  return table;
+}
+
+OptionTable ScriptFlags(ScriptOptions&) {
+  return OptionTable("script");
+}
+
+constexpr const char* kRunSynopsis = "zerun-host run [GAME_DIR] [options]";
+constexpr const char* kRunAbout =
+    "Boots the game headless as a phone does: the boot scene, LuaManager.Initialize on the packaged\n"
+    "assets, the game's focus, then frames at 60 a second with the clock until the game calls\n"
+    "Host.Application.Quit(code), whose code is the exit status, or N frames have run; then the game is\n"
+    "paused and its Lua side torn down. GAME_DIR, a folder of Lua sources (Application/init.lua is the\n"
+    "entry module), is first published for this run into a temporary folder, as zerun-publish does.\n"
+    "A Lua error that escapes a frame ends the run with status 1 after its traceback; a game that does\n"
+    "not start ends it with status 1 and what was wrong.\n";
+
+constexpr const char* kScriptSynopsis = "zerun-host script [options] FILE|- [ARGS...]";
+constexpr const char* kScriptAbout =
+    "Runs a Lua file (- reads it from standard input) in a host environment: the scene object\n"
+    "\"Lua Manager\", the exported types under the global Host, `arg` holding FILE (arg[0]) and ARGS,\n"
+    "the chunk getting ARGS as `...`. A first line that starts with # is skipped. After the chunk\n"
+    "returns, frames keep being stepped while anything asynchronous is pending: routines, tasks,\n"
+    "delayed calls, HTTP requests, tweens, updates registered with\n"
+    "Host.LuaManager.Instance:RegisterUpdate(fn) (each called every frame with the frame time).\n"
+    "Host.Application.Quit(code) ends it at once with that status. Exit status 0 when it ends normally;\n"
+    "1 after a Lua error, in the chunk or in a callback, whose message and traceback are printed once\n"
+    "on standard error; 2 when FILE cannot be read.\n";
+
+OptionTable OwnFlags(bool& version) {
+  OptionTable table("");
+  table.Switch("--version", "the version of zerun-host", version);
+  return table;
+}
+
+std::string CommandHelp(const char* synopsis, const char* about, const OptionTable& flags) {
+  return std::string(synopsis) + "\n\n" + about + "\n" + flags.Help();
+}
+
+std::string RunHelp() {
+  RunOptions unused;
+  return CommandHelp(kRunSynopsis, kRunAbout, RunFlags(unused));
+}
+
+std::string ScriptHelp() {
+  ScriptOptions unused;
+  return CommandHelp(kScriptSynopsis, kScriptAbout, ScriptFlags(unused));
+}
+
+std::string MainHelp() {
+  bool unused = false;
+  return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis +
+         "\n       zerun-host --help | --version\n\n"
+         "The Zerun game host: plays the Lua game headless (run) or runs a Lua file in a host\n"
+         "environment (script). `zerun-host COMMAND --help` shows one command alone.\n\n" +
+         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp();
+}
+
+int Run(std::span<const std::string> args) {
+  RunOptions options;
+  const OptionTable::Parsed parsed = RunFlags(options).Parse(args);
+  if (parsed.help) {
+    std::fputs(("usage: " + RunHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.positionals.size() > 1)
+    throw UsageError("one game folder only, not also " + parsed.positionals[1], "run");
+  if (!parsed.positionals.empty()) {
+    if (!options.assets.empty())
+      throw UsageError("GAME_DIR and --assets both name the game: give one of them", "run");
+    options.gameDir = parsed.positionals[0];
+  }
+  return RunGame(options);
+}
+
+int Script(std::span<const std::string> args) {
+  ScriptOptions options;
+  const OptionTable::Parsed parsed = ScriptFlags(options).Parse(args, /*flagsEndAtPositional=*/true);
+  if (parsed.help) {
+    std::fputs(("usage: " + ScriptHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.positionals.empty())
+    throw UsageError("no script: give a Lua FILE, or - for standard input", "script");
+  options.file = parsed.positionals[0];
+  options.args.assign(parsed.positionals.begin() + 1, parsed.positionals.end());
+  return RunScript(options);
+}
+
+}  // namespace
+
+int Main(std::span<const std::string> args) {
+  if (args.empty()) throw UsageError("no command: give run or script");
+  const std::string& command = args[0];
+  const std::span<const std::string> rest = args.subspan(1);
+  if (command == "run") return Run(rest);
+  if (command == "script") return Script(rest);
+  if (command.starts_with("-")) {
+    bool version = false;
+    const OptionTable::Parsed parsed = OwnFlags(version).Parse(args);
+    if (!parsed.positionals.empty()) throw UsageError("the command comes first: " + parsed.positionals[0]);
+    if (parsed.help) {
+      std::fputs(MainHelp().c_str(), stdout);
+    } else if (version) {
+      std::printf("zerun-host %s\n", ZERUN_HOST_VERSION);
+    } else {
+      throw UsageError("no command: give run or script");
+    }
+    return 0;
+  }
+  throw UsageError("unknown command " + command + ": give run or script");
+}
+
+}  // namespace host
