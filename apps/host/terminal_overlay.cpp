@@ -1,7 +1,6 @@
 #include "host/terminal_overlay.h"
 
 #include <fmt/format.h>
-
 #include <unistd.h>
 
 #include <cmath>

@@ -13,6 +13,8 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "luahost/lua_manager.h"
+#include "platform/android/system_util.h"
+#include "platform/host_platform.h"
 
 namespace {
 
@@ -66,7 +68,11 @@ void PerformanceInfo::SetMemoryUsedSource(MemoryUsedSource source) {
 }
 
 std::int64_t PerformanceInfo::MemoryUsed() {
-  return Source() ? Source()() : engine::ProcessMemory::ResidentBytes();
+  if (Source()) return Source()();
+  if (Plexa::ChosenPlatform() == Plexa::HostPlatform::Android)
+    return Zerun::Common::SystemUtil::GetMemoryUsed();
+  // The desktop's answer to the same question.
+  return engine::ProcessMemory::ResidentBytes();
 }
 
 void PerformanceInfo::SetFpsOnly(bool value) {

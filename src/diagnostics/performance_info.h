@@ -45,8 +45,8 @@ class PerformanceInfo : public engine::Behaviour {
   // rounded half away from zero.
   static std::string MemoryText(std::int64_t used, float heapMiB, float luaHeapMiB);
 
-  // The application's memory use as the platform reports it; the process's resident size until set.
-  // An empty source puts that back.
+  // The application's memory use: SystemUtil.GetMemoryUsed on the Android platform, the process's
+  // resident size on the desktop's, unless a source is set; an empty source puts those back.
   static void SetMemoryUsedSource(MemoryUsedSource source);
   static std::int64_t MemoryUsed();
 

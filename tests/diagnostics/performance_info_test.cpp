@@ -74,6 +74,11 @@ TEST_F(PerformanceInfoTest, TheFrameRateIsShownWholeAndColouredByItsThresholds) 
   }
 }
 
+TEST_F(PerformanceInfoTest, OnTheDesktopTheMemoryUsedIsTheProcesssResidentSize) {
+  PerformanceInfo::SetMemoryUsedSource({});
+  EXPECT_GT(PerformanceInfo::MemoryUsed(), InGameProfiler::Generate1MBBytes().size());
+}
+
 TEST_F(PerformanceInfoTest, TheYellowIsTheOverlaysOwn) {
   EXPECT_EQ(PerformanceInfo::kYellow, (engine::Color{1, 0.92156863f, 0.015686275f, 1}));
   EXPECT_EQ(PerformanceInfo::FpsColor(55), PerformanceInfo::kGreen);
