@@ -27,6 +27,7 @@ struct RunOptions {
   long autoRetry = 0;      // presses of the retry window's button made for the player
   engine::LogLevel logLevel = engine::LogLevel::Info;  // the lowest the console shows
   std::string platform = "desktop";                    // whose platform services: "desktop" or "android"
+  bool overlay = false;                                // the performance overlay's lines on standard output
 };
 
 // Boots like a phone: the boot scene with its boot view, the code update, the hand-over to the Lua host,

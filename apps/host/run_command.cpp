@@ -21,6 +21,7 @@
 #include "host/real_clock.h"
 #include "host/temporary_folder.h"
 #include "host/terminal_boot_view.h"
+#include "host/terminal_overlay.h"
 #include "lua/error.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/lua_manager.h"
@@ -174,6 +175,8 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   const StopSignals signals;
   BootRoad scene = BuildBootRoad(world, UpdateFrom(options));
   world.SetFocus(true);
+  std::optional<TerminalOverlay> overlay;
+  if (options.overlay) overlay.emplace(world, stdout, TerminalOverlay::ColoursFor(stdout));
   TerminalBootView terminal(scene.view, stderr, isatty(STDERR_FILENO) == 1);
   EnterKey enter;
   long retriesLeft = options.autoRetry;
