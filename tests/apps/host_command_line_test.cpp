@@ -29,8 +29,7 @@ TEST(HostCommandLine, HelpTellsWhatEveryFlagDoes) {
       {"-h", {"zerun-host run [GAME_DIR]", "zerun-host script"}},
       {"run --help",
        {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--cdn URL",
-        "--no-update", "--auto-retry N", "--log LEVEL", "status 3", "--overlay",
-        "--help"}},
+        "--no-update", "--auto-retry N", "--log LEVEL", "status 3", "--overlay", "--help"}},
       {"run --frames 3 -h", {"--frames N"}},
       {"script --help", {"FILE|-", "RegisterUpdate", "--help"}},
   };
