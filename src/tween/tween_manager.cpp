@@ -56,6 +56,7 @@ void Core::Revive(bool sequence, std::int64_t frame) {
   updateDepth = 0;
   completeDepth = 0;
   targetId = 0;
+  joinAt = 0;
   lastTime = 0;
   lastPass = -1;
 }
@@ -85,8 +86,8 @@ Core& Manager::Create(bool isSequence) {
   return *core;
 }
 
-Tween Manager::HandleOf(const Core& core) {
-  return Tween(weak_from_this(), core.index, core.generation);
+Tweener Manager::TweenerHandleOf(const Core& core) {
+  return Tweener(weak_from_this(), core.index, core.generation);
 }
 
 Sequence Manager::SequenceHandleOf(const Core& core) {

@@ -94,7 +94,8 @@ struct alignas(64) Core {
   std::optional<std::function<void()>> nextOnUpdate;
   std::optional<std::function<void()>> nextOnComplete;
   // Sequences only.
-  std::vector<Child> children;
+  std::vector<Child> children;  // by `at`, those at the same time in the order they were added
+  double joinAt = 0;            // where the entry added last starts
   double lastTime = 0;
   int lastPass = -1;
 
@@ -132,13 +133,13 @@ class Manager : public engine::WorldService, public std::enable_shared_from_this
   Core& Create(bool isSequence);
   // A tween of a value of type V over this many seconds, ready to be set up through its handle.
   template <class V, class... Args>
-  Tween CreateTween(float duration, Args&&... args) {
+  Tweener CreateTween(float duration, Args&&... args) {
     Core& core = Create(false);
     core.duration = duration;
     core.EmplaceValue<V>(std::forward<Args>(args)...);
-    return HandleOf(core);
+    return TweenerHandleOf(core);
   }
-  Tween HandleOf(const Core& core);
+  Tweener TweenerHandleOf(const Core& core);
   Sequence SequenceHandleOf(const Core& core);
   Core* Resolve(std::uint32_t index, std::uint32_t generation);
 

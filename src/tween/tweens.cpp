@@ -133,24 +133,25 @@ void CheckAccessors(bool getter, bool setter) {
 }  // namespace
 
 template <TweenValue T>
-Tween Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
-                 float duration) {
+Tweener Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
+                   float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   Manager& manager = Manager::Current();
   return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
 }
 
-template Tween Tweens::To<float>(Getter<float>, Setter<float>, float, float);
-template Tween Tweens::To<int>(Getter<int>, Setter<int>, int, float);
-template Tween Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>, engine::Vector2,
+template Tweener Tweens::To<float>(Getter<float>, Setter<float>, float, float);
+template Tweener Tweens::To<int>(Getter<int>, Setter<int>, int, float);
+template Tweener Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>,
+                                             engine::Vector2, float);
+template Tweener Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>,
+                                             engine::Vector3, float);
+template Tweener Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color,
                                            float);
-template Tween Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>, engine::Vector3,
-                                           float);
-template Tween Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color, float);
-template Tween Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect, float);
+template Tweener Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect, float);
 
-Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration) {
+Tweener Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   Manager& manager = Manager::Current();
@@ -158,7 +159,7 @@ Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::st
                                         manager.Random());
 }
 
-Tween Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
+Tweener Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
   const float seconds = CheckedSeconds(duration, "tween::Tweens::Virtual", "duration");
   Manager& manager = Manager::Current();
   Getter<float> getter = [from] { return from; };
@@ -168,7 +169,7 @@ Tween Tweens::Virtual(float from, float to, float duration, std::function<void(f
   return manager.CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
 }
 
-Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tweener Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
   const float seconds = CheckedSeconds(delay, "tween::Tweens::DelayedCall", "delay");
   Manager& manager = Manager::Current();
   detail::Core& core = manager.Create(false);
@@ -176,7 +177,7 @@ Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool igno
   core.ease = Ease::Linear;
   core.ignoreTimeScale = ignoreTimeScale;
   core.onComplete = std::move(callback);
-  return manager.HandleOf(core);
+  return manager.TweenerHandleOf(core);
 }
 
 Sequence Tweens::CreateSequence() {
