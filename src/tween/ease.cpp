@@ -1,6 +1,8 @@
 #include "tween/ease.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace tween {
 
@@ -8,7 +10,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-float OutBounce(float t) {
+// The shapes on the open interval (0, 1); Clamped adds the ends.
+float Power(float t, int n) {
+  float r = 1;
+  for (int i = 0; i < n; ++i) r *= t;
+  return r;
+}
+
+float OutBounceShape(float t) {
   constexpr float n = 7.5625f;
   constexpr float d = 2.75f;
   if (t < 1 / d) return n * t * t;
@@ -24,102 +33,180 @@ float OutBounce(float t) {
   return n * t * t + 0.984375f;
 }
 
-// In-out from an in-ease: the first half runs it forward, the second half mirrored.
-template <class In>
-float InOut(float t, In in) {
-  return t < 0.5f ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
+using Shape = float (*)(float t, float overshoot);
+
+float InSine(float t, float) {
+  return 1 - std::cos(t * kPi / 2);
+}
+float OutSine(float t, float) {
+  return std::sin(t * kPi / 2);
+}
+float InOutSine(float t, float) {
+  return (1 - std::cos(kPi * t)) / 2;
+}
+template <int N>
+float InPower(float t, float) {
+  return Power(t, N);
+}
+float InExpo(float t, float) {
+  return t <= 0 ? 0.0f : std::exp2(10 * t - 10);
+}
+float InCirc(float t, float) {
+  return 1 - std::sqrt(1 - t * t);
+}
+float InBack(float t, float overshoot) {
+  return (overshoot + 1) * t * t * t - overshoot * t * t;
+}
+float InElastic(float t, float) {
+  if (t <= 0) return 0.0f;
+  if (t >= 1) return 1.0f;
+  return -std::exp2(10 * t - 10) * std::sin((10 * t - 10.75f) * (2 * kPi / 3));
+}
+float InBounce(float t, float) {
+  return 1 - OutBounceShape(1 - t);
+}
+float OutBounce(float t, float) {
+  return OutBounceShape(t);
 }
 
-float Power(float t, int n) {
-  float r = 1;
-  for (int i = 0; i < n; ++i) r *= t;
-  return r;
+// Out-eases mirror their in-ease; in-out runs it forward on the first half and mirrored on the second.
+template <Shape In>
+float Out(float t, float overshoot) {
+  return 1 - In(1 - t, overshoot);
 }
+template <Shape In>
+float InOut(float t, float overshoot) {
+  return t < 0.5f ? In(2 * t, overshoot) / 2 : 1 - In(2 - 2 * t, overshoot) / 2;
+}
+
+float Linear(float t, float) {
+  return t;
+}
+float InQuad(float t, float) {
+  return t * t;
+}
+float OutQuad(float t, float) {
+  return 1 - (1 - t) * (1 - t);
+}
+
+template <Shape S>
+float Clamped(float t, float overshoot) {
+  if (!(t > 0)) return 0;
+  if (t >= 1) return 1;
+  return S(t, overshoot);
+}
+
+// In the order of Ease.
+constexpr EaseFunction kEases[] = {
+    &Clamped<&Linear>,
+    &Clamped<&InSine>,
+    &Clamped<&OutSine>,
+    &Clamped<&InOutSine>,
+    &Clamped<&InQuad>,
+    &Clamped<&OutQuad>,
+    &Clamped<&InOut<&InPower<2>>>,
+    &Clamped<&InPower<3>>,
+    &Clamped<&Out<&InPower<3>>>,
+    &Clamped<&InOut<&InPower<3>>>,
+    &Clamped<&InPower<4>>,
+    &Clamped<&Out<&InPower<4>>>,
+    &Clamped<&InOut<&InPower<4>>>,
+    &Clamped<&InPower<5>>,
+    &Clamped<&Out<&InPower<5>>>,
+    &Clamped<&InOut<&InPower<5>>>,
+    &Clamped<&InExpo>,
+    &Clamped<&Out<&InExpo>>,
+    &Clamped<&InOut<&InExpo>>,
+    &Clamped<&InCirc>,
+    &Clamped<&Out<&InCirc>>,
+    &Clamped<&InOut<&InCirc>>,
+    &Clamped<&InElastic>,
+    &Clamped<&Out<&InElastic>>,
+    &Clamped<&InOut<&InElastic>>,
+    &Clamped<&InBack>,
+    &Clamped<&Out<&InBack>>,
+    &Clamped<&InOut<&InBack>>,
+    &Clamped<&InBounce>,
+    &Clamped<&OutBounce>,
+    &Clamped<&InOut<&InBounce>>,
+};
+static_assert(std::size(kEases) == static_cast<std::size_t>(Ease::InOutBounce) + 1);
 
 }  // namespace
 
-float EvaluateEase(Ease ease, float t, float overshoot) {
-  if (!(t > 0)) return 0;
-  if (t >= 1) return 1;
-  const float back = overshoot;
-  const float elasticPeriod = 2 * kPi / 3;
-  auto inPow = [](int n) { return [n](float x) { return Power(x, n); }; };
-  auto inExpo = [](float x) { return x <= 0 ? 0.0f : std::exp2(10 * x - 10); };
-  auto inCirc = [](float x) { return 1 - std::sqrt(1 - x * x); };
-  auto inBack = [back](float x) { return (back + 1) * x * x * x - back * x * x; };
-  auto inElastic = [elasticPeriod](float x) {
-    if (x <= 0) return 0.0f;
-    if (x >= 1) return 1.0f;
-    return -std::exp2(10 * x - 10) * std::sin((10 * x - 10.75f) * elasticPeriod);
-  };
-  auto inBounce = [](float x) { return 1 - OutBounce(1 - x); };
-  auto out = [t](auto in) { return 1 - in(1 - t); };
+EaseFunction EaseFunctionOf(Ease ease) {
+  const auto index = static_cast<std::size_t>(ease);
+  return index < std::size(kEases) ? kEases[index] : kEases[0];
+}
 
+// A switch rather than the table: a caller that eases one value now and then is served best by a jump
+// within one function.
+float EvaluateEase(Ease ease, float t, float overshoot) {
   switch (ease) {
     case Ease::Linear:
-      return t;
+      return Clamped<&Linear>(t, overshoot);
     case Ease::InSine:
-      return 1 - std::cos(t * kPi / 2);
+      return Clamped<&InSine>(t, overshoot);
     case Ease::OutSine:
-      return std::sin(t * kPi / 2);
+      return Clamped<&OutSine>(t, overshoot);
     case Ease::InOutSine:
-      return (1 - std::cos(kPi * t)) / 2;
+      return Clamped<&InOutSine>(t, overshoot);
     case Ease::InQuad:
-      return t * t;
+      return Clamped<&InQuad>(t, overshoot);
     case Ease::OutQuad:
-      return 1 - (1 - t) * (1 - t);
+      return Clamped<&OutQuad>(t, overshoot);
     case Ease::InOutQuad:
-      return InOut(t, inPow(2));
+      return Clamped<&InOut<&InPower<2>>>(t, overshoot);
     case Ease::InCubic:
-      return Power(t, 3);
+      return Clamped<&InPower<3>>(t, overshoot);
     case Ease::OutCubic:
-      return out(inPow(3));
+      return Clamped<&Out<&InPower<3>>>(t, overshoot);
     case Ease::InOutCubic:
-      return InOut(t, inPow(3));
+      return Clamped<&InOut<&InPower<3>>>(t, overshoot);
     case Ease::InQuart:
-      return Power(t, 4);
+      return Clamped<&InPower<4>>(t, overshoot);
     case Ease::OutQuart:
-      return out(inPow(4));
+      return Clamped<&Out<&InPower<4>>>(t, overshoot);
     case Ease::InOutQuart:
-      return InOut(t, inPow(4));
+      return Clamped<&InOut<&InPower<4>>>(t, overshoot);
     case Ease::InQuint:
-      return Power(t, 5);
+      return Clamped<&InPower<5>>(t, overshoot);
     case Ease::OutQuint:
-      return out(inPow(5));
+      return Clamped<&Out<&InPower<5>>>(t, overshoot);
     case Ease::InOutQuint:
-      return InOut(t, inPow(5));
+      return Clamped<&InOut<&InPower<5>>>(t, overshoot);
     case Ease::InExpo:
-      return inExpo(t);
+      return Clamped<&InExpo>(t, overshoot);
     case Ease::OutExpo:
-      return out(inExpo);
+      return Clamped<&Out<&InExpo>>(t, overshoot);
     case Ease::InOutExpo:
-      return InOut(t, inExpo);
+      return Clamped<&InOut<&InExpo>>(t, overshoot);
     case Ease::InCirc:
-      return inCirc(t);
+      return Clamped<&InCirc>(t, overshoot);
     case Ease::OutCirc:
-      return out(inCirc);
+      return Clamped<&Out<&InCirc>>(t, overshoot);
     case Ease::InOutCirc:
-      return InOut(t, inCirc);
+      return Clamped<&InOut<&InCirc>>(t, overshoot);
     case Ease::InElastic:
-      return inElastic(t);
+      return Clamped<&InElastic>(t, overshoot);
     case Ease::OutElastic:
-      return out(inElastic);
+      return Clamped<&Out<&InElastic>>(t, overshoot);
     case Ease::InOutElastic:
-      return InOut(t, inElastic);
+      return Clamped<&InOut<&InElastic>>(t, overshoot);
     case Ease::InBack:
-      return inBack(t);
+      return Clamped<&InBack>(t, overshoot);
     case Ease::OutBack:
-      return out(inBack);
+      return Clamped<&Out<&InBack>>(t, overshoot);
     case Ease::InOutBack:
-      return InOut(t, inBack);
+      return Clamped<&InOut<&InBack>>(t, overshoot);
     case Ease::InBounce:
-      return inBounce(t);
+      return Clamped<&InBounce>(t, overshoot);
     case Ease::OutBounce:
-      return OutBounce(t);
+      return Clamped<&OutBounce>(t, overshoot);
     case Ease::InOutBounce:
-      return InOut(t, inBounce);
+      return Clamped<&InOut<&InBounce>>(t, overshoot);
   }
-  return t;
+  return Clamped<&Linear>(t, overshoot);
 }
 
 }  // namespace tween

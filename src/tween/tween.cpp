@@ -26,7 +26,7 @@ bool Tween::IsActive() const {
 bool Tween::IsPlaying() const {
   std::shared_ptr<Manager> manager;
   Core* core = Resolve(manager);
-  return core && !core->paused;
+  return core && !core->gate.paused;
 }
 
 float Tween::Duration() const {
@@ -42,23 +42,21 @@ Tween& Tween::SetEase(Ease ease) {
 Tween& Tween::SetEase(Ease ease, float overshoot) {
   std::shared_ptr<Manager> manager;
   if (Core* core = Resolve(manager)) {
-    core->ease = ease;
-    core->overshoot = overshoot;
-    core->curve.reset();
+    core->UseEase(ease, overshoot);
   }
   return *this;
 }
 
 Tween& Tween::SetEase(const engine::AnimationCurve& curve) {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->curve = std::make_unique<engine::AnimationCurve>(curve);
+  if (Core* core = Resolve(manager)) core->UseCurve(curve);
   return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
   std::shared_ptr<Manager> manager;
   Core* core = Resolve(manager);
-  if (core && !core->started && !core->nested)
+  if (core && !core->gate.started && !core->gate.nested)
     core->delay = seconds > 0 && std::isfinite(seconds) ? seconds : 0;
   return *this;
 }
@@ -66,7 +64,7 @@ Tween& Tween::SetDelay(float seconds) {
 Tween& Tween::SetLoops(int loops, LoopType type) {
   std::shared_ptr<Manager> manager;
   Core* core = Resolve(manager);
-  if (core && !core->started && !core->nested) {
+  if (core && !core->gate.started && !core->gate.nested) {
     core->loops = loops < 0 ? -1 : std::max(loops, 1);
     core->loopType = type;
   }
@@ -85,7 +83,7 @@ Tween& Tween::SetTarget(const engine::Object& target) {
     // Only ever read for whether it is alive.
     core->target = engine::Ref<engine::Object>(const_cast<engine::Object*>(&target));
     core->targetId = target.Id();
-    core->hasTarget = true;
+    core->gate.hasTarget = true;
   }
   return *this;
 }
@@ -124,12 +122,12 @@ Tween& Tween::OnComplete(std::function<void()> callback) {
 
 void Tween::Pause() {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->paused = true;
+  if (Core* core = Resolve(manager)) core->gate.paused = true;
 }
 
 void Tween::Play() {
   std::shared_ptr<Manager> manager;
-  if (Core* core = Resolve(manager)) core->paused = false;
+  if (Core* core = Resolve(manager)) core->gate.paused = false;
 }
 
 void Tween::Complete() {
@@ -154,7 +152,7 @@ Core* Sequence::Editable(std::shared_ptr<Manager>& manager, const char* operatio
   if (!core) {
     throw std::logic_error(fmt::format("tween::Sequence::{}: the sequence is no longer active", operation));
   }
-  if (core->started || core->nested) {
+  if (core->gate.started || core->gate.nested) {
     throw std::logic_error(
         fmt::format("tween::Sequence::{}: the sequence has started or plays inside another; build it on the "
                     "frame it is made",
@@ -213,8 +211,8 @@ Core* Sequence::Adopt(Core& sequence, const std::shared_ptr<Manager>& manager, c
   if (!child) throw std::invalid_argument(fail("the tween is no longer active"));
   if (owner != manager) throw std::invalid_argument(fail("the tween belongs to another world"));
   if (child == &sequence) throw std::invalid_argument(fail("a sequence can't play itself"));
-  if (child->nested) throw std::logic_error(fail("the tween already plays in a sequence"));
-  if (child->started) throw std::logic_error(fail("the tween has already started"));
+  if (child->gate.nested) throw std::logic_error(fail("the tween already plays in a sequence"));
+  if (child->gate.started) throw std::logic_error(fail("the tween has already started"));
   if (child->loops < 0) throw std::invalid_argument(fail("the tween loops endlessly"));
   manager->Nest(*child);
   return child;

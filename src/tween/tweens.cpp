@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "tween/text_reveal.h"
@@ -21,9 +22,7 @@ using detail::Manager;
 using detail::CheckedSeconds;
 
 // start + change * amount, where amount counts whole changes (incremental passes) plus the eased progress.
-float Step(float start, float change, float amount) {
-  return start + change * amount;
-}
+// Floats have a value of their own (detail::FloatValue).
 int Step(int start, int change, float amount) {
   const double value = std::round(static_cast<double>(start) + static_cast<double>(change) * amount);
   return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
@@ -138,7 +137,11 @@ Tweener Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   Manager& manager = Manager::Current();
-  return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
+  if constexpr (std::is_same_v<T, float>) {
+    return manager.CreateTween<detail::FloatValue>(seconds, std::move(getter), std::move(setter), end);
+  } else {
+    return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
+  }
 }
 
 template Tweener Tweens::To<float>(Getter<float>, Setter<float>, float, float);
@@ -166,7 +169,7 @@ Tweener Tweens::Virtual(float from, float to, float duration, std::function<void
   Setter<float> setter = [callback = std::move(onVirtualUpdate)](const float& value) {
     if (callback) callback(value);
   };
-  return manager.CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
+  return manager.CreateTween<detail::FloatValue>(seconds, std::move(getter), std::move(setter), to);
 }
 
 Tweener Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
@@ -174,7 +177,7 @@ Tweener Tweens::DelayedCall(float delay, std::function<void()> callback, bool ig
   Manager& manager = Manager::Current();
   detail::Core& core = manager.Create(false);
   core.duration = seconds;
-  core.ease = Ease::Linear;
+  core.UseEase(Ease::Linear, kDefaultOvershoot);
   core.ignoreTimeScale = ignoreTimeScale;
   core.onComplete = std::move(callback);
   return manager.TweenerHandleOf(core);
