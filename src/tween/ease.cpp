@@ -96,40 +96,44 @@ float Clamped(float t, float overshoot) {
   return S(t, overshoot);
 }
 
+// Every ease with its shape, in the order of Ease: the table and the switch below are made from it.
+#define TWEEN_EASES(X)                \
+  X(Linear, &Linear)                  \
+  X(InSine, &InSine)                  \
+  X(OutSine, &OutSine)                \
+  X(InOutSine, &InOutSine)            \
+  X(InQuad, &InQuad)                  \
+  X(OutQuad, &OutQuad)                \
+  X(InOutQuad, &InOut<&InPower<2>>)   \
+  X(InCubic, &InPower<3>)             \
+  X(OutCubic, &Out<&InPower<3>>)      \
+  X(InOutCubic, &InOut<&InPower<3>>)  \
+  X(InQuart, &InPower<4>)             \
+  X(OutQuart, &Out<&InPower<4>>)      \
+  X(InOutQuart, &InOut<&InPower<4>>)  \
+  X(InQuint, &InPower<5>)             \
+  X(OutQuint, &Out<&InPower<5>>)      \
+  X(InOutQuint, &InOut<&InPower<5>>)  \
+  X(InExpo, &InExpo)                  \
+  X(OutExpo, &Out<&InExpo>)           \
+  X(InOutExpo, &InOut<&InExpo>)       \
+  X(InCirc, &InCirc)                  \
+  X(OutCirc, &Out<&InCirc>)           \
+  X(InOutCirc, &InOut<&InCirc>)       \
+  X(InElastic, &InElastic)            \
+  X(OutElastic, &Out<&InElastic>)     \
+  X(InOutElastic, &InOut<&InElastic>) \
+  X(InBack, &InBack)                  \
+  X(OutBack, &Out<&InBack>)           \
+  X(InOutBack, &InOut<&InBack>)       \
+  X(InBounce, &InBounce)              \
+  X(OutBounce, &OutBounce)            \
+  X(InOutBounce, &InOut<&InBounce>)
+
 // In the order of Ease.
-constexpr EaseFunction kEases[] = {
-    &Clamped<&Linear>,
-    &Clamped<&InSine>,
-    &Clamped<&OutSine>,
-    &Clamped<&InOutSine>,
-    &Clamped<&InQuad>,
-    &Clamped<&OutQuad>,
-    &Clamped<&InOut<&InPower<2>>>,
-    &Clamped<&InPower<3>>,
-    &Clamped<&Out<&InPower<3>>>,
-    &Clamped<&InOut<&InPower<3>>>,
-    &Clamped<&InPower<4>>,
-    &Clamped<&Out<&InPower<4>>>,
-    &Clamped<&InOut<&InPower<4>>>,
-    &Clamped<&InPower<5>>,
-    &Clamped<&Out<&InPower<5>>>,
-    &Clamped<&InOut<&InPower<5>>>,
-    &Clamped<&InExpo>,
-    &Clamped<&Out<&InExpo>>,
-    &Clamped<&InOut<&InExpo>>,
-    &Clamped<&InCirc>,
-    &Clamped<&Out<&InCirc>>,
-    &Clamped<&InOut<&InCirc>>,
-    &Clamped<&InElastic>,
-    &Clamped<&Out<&InElastic>>,
-    &Clamped<&InOut<&InElastic>>,
-    &Clamped<&InBack>,
-    &Clamped<&Out<&InBack>>,
-    &Clamped<&InOut<&InBack>>,
-    &Clamped<&InBounce>,
-    &Clamped<&OutBounce>,
-    &Clamped<&InOut<&InBounce>>,
-};
+#define TWEEN_EASE_FUNCTION(name, shape) &Clamped<shape>,
+constexpr EaseFunction kEases[] = {TWEEN_EASES(TWEEN_EASE_FUNCTION)};
+#undef TWEEN_EASE_FUNCTION
 static_assert(std::size(kEases) == static_cast<std::size_t>(Ease::InOutBounce) + 1);
 
 }  // namespace
@@ -139,74 +143,19 @@ EaseFunction EaseFunctionOf(Ease ease) {
   return index < std::size(kEases) ? kEases[index] : kEases[0];
 }
 
-// A switch rather than the table: a caller that eases one value now and then is served best by a jump
-// within one function.
+// A switch rather than the table: a caller that eases a value now and then is served best by a jump
+// within one function, which inlines the shape.
 float EvaluateEase(Ease ease, float t, float overshoot) {
   switch (ease) {
-    case Ease::Linear:
-      return Clamped<&Linear>(t, overshoot);
-    case Ease::InSine:
-      return Clamped<&InSine>(t, overshoot);
-    case Ease::OutSine:
-      return Clamped<&OutSine>(t, overshoot);
-    case Ease::InOutSine:
-      return Clamped<&InOutSine>(t, overshoot);
-    case Ease::InQuad:
-      return Clamped<&InQuad>(t, overshoot);
-    case Ease::OutQuad:
-      return Clamped<&OutQuad>(t, overshoot);
-    case Ease::InOutQuad:
-      return Clamped<&InOut<&InPower<2>>>(t, overshoot);
-    case Ease::InCubic:
-      return Clamped<&InPower<3>>(t, overshoot);
-    case Ease::OutCubic:
-      return Clamped<&Out<&InPower<3>>>(t, overshoot);
-    case Ease::InOutCubic:
-      return Clamped<&InOut<&InPower<3>>>(t, overshoot);
-    case Ease::InQuart:
-      return Clamped<&InPower<4>>(t, overshoot);
-    case Ease::OutQuart:
-      return Clamped<&Out<&InPower<4>>>(t, overshoot);
-    case Ease::InOutQuart:
-      return Clamped<&InOut<&InPower<4>>>(t, overshoot);
-    case Ease::InQuint:
-      return Clamped<&InPower<5>>(t, overshoot);
-    case Ease::OutQuint:
-      return Clamped<&Out<&InPower<5>>>(t, overshoot);
-    case Ease::InOutQuint:
-      return Clamped<&InOut<&InPower<5>>>(t, overshoot);
-    case Ease::InExpo:
-      return Clamped<&InExpo>(t, overshoot);
-    case Ease::OutExpo:
-      return Clamped<&Out<&InExpo>>(t, overshoot);
-    case Ease::InOutExpo:
-      return Clamped<&InOut<&InExpo>>(t, overshoot);
-    case Ease::InCirc:
-      return Clamped<&InCirc>(t, overshoot);
-    case Ease::OutCirc:
-      return Clamped<&Out<&InCirc>>(t, overshoot);
-    case Ease::InOutCirc:
-      return Clamped<&InOut<&InCirc>>(t, overshoot);
-    case Ease::InElastic:
-      return Clamped<&InElastic>(t, overshoot);
-    case Ease::OutElastic:
-      return Clamped<&Out<&InElastic>>(t, overshoot);
-    case Ease::InOutElastic:
-      return Clamped<&InOut<&InElastic>>(t, overshoot);
-    case Ease::InBack:
-      return Clamped<&InBack>(t, overshoot);
-    case Ease::OutBack:
-      return Clamped<&Out<&InBack>>(t, overshoot);
-    case Ease::InOutBack:
-      return Clamped<&InOut<&InBack>>(t, overshoot);
-    case Ease::InBounce:
-      return Clamped<&InBounce>(t, overshoot);
-    case Ease::OutBounce:
-      return Clamped<&OutBounce>(t, overshoot);
-    case Ease::InOutBounce:
-      return Clamped<&InOut<&InBounce>>(t, overshoot);
+#define TWEEN_EASE_CASE(name, shape) \
+  case Ease::name:                   \
+    return Clamped<shape>(t, overshoot);
+    TWEEN_EASES(TWEEN_EASE_CASE)
+#undef TWEEN_EASE_CASE
   }
   return Clamped<&Linear>(t, overshoot);
 }
+
+#undef TWEEN_EASES
 
 }  // namespace tween
