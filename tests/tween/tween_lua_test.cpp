@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation_curve.h"
 #include "engine/log.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/ui/canvas_group.h"
@@ -32,6 +33,8 @@ class TweenLuaTest : public tweentest::SteppingWorld {
     lua::Exports exports;
     RegisterEngineLua(exports);
     RegisterTweenLua(exports);
+    // As the engine's animation curves reach Lua, so that one may ease a tween.
+    exports.Class<engine::AnimationCurve>("AnimationCurve");
     lua::InstallHost(L, exports);
     Lua(R"(
       Tweens, Ease, LoopType = Host.Tweens, Host.Ease, Host.LoopType
@@ -118,6 +121,22 @@ TEST_F(TweenLuaTest, CallbacksGetTheirValuesAndRunWhenTheirTimeComes) {
   EXPECT_EQ(Eval<std::string>("table.concat(seen, ' ', 1, 3)"), "0.625 1.25 1.875");
   EXPECT_EQ(Eval<float>("seen[#seen]"), 10);
   EXPECT_EQ(Eval<int>("Tweens.TotalActive()"), 0);
+}
+
+TEST_F(TweenLuaTest, AnEaseIsANamedEaseOrACurve) {
+  // Flat at both ends: 3t^2 - 2t^3.
+  lua::Push(L, engine::AnimationCurve{{0, 0, 0, 0}, {1, 1, 0, 0}});
+  lua_setglobal(L, "smooth");
+  Lua(R"(
+    a, b, c = 0, 0, 0
+    Tweens.To(function() return a end, function(v) a = v end, 1, 1):SetEase(smooth)
+    Tweens.To(function() return b end, function(v) b = v end, 1, 1):SetEase(Ease.InQuad)
+    Tweens.To(function() return c end, function(v) c = v end, 1, 1):SetEase(smooth):SetEase(Ease.Linear)
+  )");
+  Run(0.25f);
+  EXPECT_EQ(Eval<float>("a"), 0.15625f);
+  EXPECT_EQ(Eval<float>("b"), 0.0625f);
+  EXPECT_EQ(Eval<float>("c"), 0.25f);
 }
 
 TEST_F(TweenLuaTest, KillingWithAndWithoutCompletingAndDeadHandles) {
