@@ -36,6 +36,8 @@ const std::vector<std::string> LuaExportConfig::LuaCallHost = {
     // The engine's.
     "Application", "Time", "Debug", "Object", "SceneObject", "Component", "Transform", "Behaviour",
     "AssetBundle", "DataAsset", "Font",
+    // The tween library's.
+    "Tweens", "Tween", "Tweener", "Sequence", "Ease", "LoopType", "ScrambleMode",
     // The WebSocket client's and the crash-reporting agent's.
     "Zerun.Net.WebSocket", "Zerun.Net.WebSocketOptions", "CrashReportingAgent"};
 
