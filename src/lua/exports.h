@@ -51,9 +51,9 @@ class Exports {
 
   // A member that Lua must not reach, however its registrar describes it: {class, member} for every
   // overload of the name and a property of it, or {class, member, parameter types...} for the one
-  // overload whose parameters (after a method's object) have these Lua types, as the definition file
-  // names them ("string", "integer?", "Transform"). Consulted by InstallHost and the definition file,
-  // so it applies to members registered before and after it. Throws std::invalid_argument for an entry
+  // overload whose parameters (after a method's object) have these Lua types, as detail::LuaTypeName
+  // names them ("string", "integer?", "Transform"). Consulted by InstallHost and the definition file, so
+  // it applies to members registered before and after it. Throws std::invalid_argument for an entry
   // without a class and a member.
   using Exclusion = std::vector<std::string>;
   void Exclude(Exclusion entry);

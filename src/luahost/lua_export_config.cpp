@@ -74,8 +74,8 @@ const std::vector<LuaExportConfig::CallableShape> LuaExportConfig::HostCallLua =
 
 // What the phone's engine lacks: the stand-in's own settings, which the host program and the tests
 // make (the application's set-up, its quit handler and the addresses it was asked to open, the
-// low-memory notice the platform raises, the screen's and the system's facts); and stream reads and
-// writes into a caller's buffer, which a Lua string, never changed in place, cannot be.
+// low-memory notice the platform raises, the screen's and the system's facts); and a stream's read into
+// a caller's buffer, which a Lua string, never changed in place, cannot be.
 const std::vector<std::vector<std::string>> LuaExportConfig::BlackList = {
     {"Application", "Configure"},
     {"Application", "SetQuitHandler"},
@@ -87,8 +87,7 @@ const std::vector<std::vector<std::string>> LuaExportConfig::BlackList = {
     {"Screen", "SetOrientation"},
     {"Screen", "Reset"},
     {"SystemInfo", "SetFacts"},
-    {"MemoryStream", "Read", "string", "integer", "integer"},
-    {"MemoryStream", "Write", "string", "integer", "integer"}};
+    {"MemoryStream", "Read", "string", "integer", "integer"}};
 
 const std::vector<std::vector<std::string>> LuaExportConfig::MarkedExcluded = {
     {"LuaComponent", "AddEventListener"},
