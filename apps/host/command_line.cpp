@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/log.h"
 #include "host/commands.h"
 #include "host/option_table.h"
 #include "host/platform_choice.h"
+#include "update/code_updater.h"
 
 namespace host {
 
@@ -26,15 +28,51 @@ OptionTable RunFlags(RunOptions& options) {
              "code), the stored settings (default: data beside the assets folder; with\n"
              "GAME_DIR a temporary folder removed at exit)",
              TextInto(options.data))
-      .Value("--frames", "N", "stop after N frames (default: until the game quits)",
+      .Value("--frames", "N",
+             "stop after N frames of the game, counted from the Lua entry (default:\nuntil the game quits)",
              CountInto(options.frames, 0))
       .Switch("--keep-going",
               "log a Lua error that escapes a frame and play on (default: stop with\nstatus 1)",
               options.keepGoing)
+      .Value("--cdn", "URL",
+             "bring the code up to date from this origin (http://127.0.0.1:8380, as\n"
+             "zerun-devcdn serves) in place of the edition's CDN: the origin of every\n"
+             "CDN prefix and of the objects address changes, their paths stay",
+             [&options](const std::string& value) {
+               try {
+                 CodeUpdater::CdnAddresses::Edition().WithOrigin(value);
+               } catch (const std::invalid_argument&) {
+                 throw std::invalid_argument("not an http or https origin (scheme://host[:port])");
+               }
+               options.cdn = value;
+             })
+      .Switch("--no-update", "skip the code update: the packaged code runs as it is", options.noUpdate)
+      .Value("--auto-retry", "N",
+             "press the retry window's button for the player up to N times (default:\n"
+             "0; then Enter on a terminal, else the run ends with status 3)",
+             CountInto(options.autoRetry, 0))
+      .Value("--log", "LEVEL",
+             "the lowest level of the engine's log lines on standard error: info\n"
+             "(default), warning or error",
+             [&options](const std::string& value) {
+               if (value == "info") {
+                 options.logLevel = engine::LogLevel::Info;
+               } else if (value == "warning") {
+                 options.logLevel = engine::LogLevel::Warning;
+               } else if (value == "error") {
+                 options.logLevel = engine::LogLevel::Error;
+               } else {
+                 throw std::invalid_argument("not info, warning or error");
+               }
+             })
       .Value("--platform", "NAME",
              "the platform services: desktop (the default), or android, the Android\n"
              "platform's over the desktop's Java machine",
              PlatformInto(options.platform))
+      .Switch("--overlay",
+              "the performance overlay: its frame rate, memory and worker thread lines on\n"
+              "standard output as it refreshes them, coloured on a terminal",
+              options.overlay)
       .Value("--tap", "NAME",
              "tap the UI element of that name or path (the demo's board cells are\n"
              "\"x y\"), as a finger would; one tap every half second, in the order given;\n"
@@ -54,13 +92,23 @@ OptionTable ScriptFlags(ScriptOptions&) {
   return OptionTable("script");
 }
 
+OptionTable DefsFlags(DefsOptions&) {
+  return OptionTable("defs");
+}
+
 constexpr const char* kRunSynopsis = "zerun-host run [GAME_DIR] [options]";
 constexpr const char* kRunAbout =
-    "Boots the game headless as a phone does: the boot scene, LuaManager.Initialize on the packaged\n"
-    "assets, the game's focus, then frames at 60 a second with the clock until the game calls\n"
+    "Boots the game headless as a phone does: the boot scene with its boot view, the code update from\n"
+    "the CDN (the edition's, or --cdn's), the hand-over to the Lua host on the packaged assets, the\n"
+    "game's focus, then frames at 60 a second with the clock until the game calls\n"
     "Host.Application.Quit(code), whose code is the exit status, or N frames have run; then the game is\n"
     "paused and its Lua side torn down. GAME_DIR, a folder of Lua sources (Application/init.lua is the\n"
-    "entry module), is first published for this run into a temporary folder, as zerun-publish does.\n"
+    "entry module), is first published for this run into a temporary folder, as zerun-publish does, and\n"
+    "runs without the update unless --cdn is given.\n"
+    "The boot view is drawn on standard error as it changes: the loading text, the tip of the stage,\n"
+    "the progress of the downloads and the notice window. Its retry button is pressed with Enter on a\n"
+    "terminal (or by --auto-retry); a window that no one can answer, and a shutdown window, end the\n"
+    "run with status 3 and the window's text.\n"
     "A Lua error that escapes a frame ends the run with status 1 after its traceback; a game that does\n"
     "not start ends it with status 1 and what was wrong.\n";
 
@@ -75,6 +123,13 @@ constexpr const char* kScriptAbout =
     "Host.Application.Quit(code) ends it at once with that status. Exit status 0 when it ends normally;\n"
     "1 after a Lua error, in the chunk or in a callback, whose message and traceback are printed once\n"
     "on standard error; 2 when FILE cannot be read.\n";
+
+constexpr const char* kDefsSynopsis = "zerun-host defs [FILE]";
+constexpr const char* kDefsAbout =
+    "Writes the definition file of everything the host exports to Lua under the global Host, for the\n"
+    "language server of a Lua editor (---@class, ---@field, ---@param, ---@return annotations), to\n"
+    "FILE (replaced whole) or to standard output. The build writes it as lua-defs/host_defs.lua in its\n"
+    "folder; point the editor's workspace library at it (demo/.luarc.json does).\n";
 
 OptionTable OwnFlags(bool& version) {
   OptionTable table("");
@@ -96,13 +151,19 @@ std::string ScriptHelp() {
   return CommandHelp(kScriptSynopsis, kScriptAbout, ScriptFlags(unused));
 }
 
+std::string DefsHelp() {
+  DefsOptions unused;
+  return CommandHelp(kDefsSynopsis, kDefsAbout, DefsFlags(unused));
+}
+
 std::string MainHelp() {
   bool unused = false;
-  return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis +
+  return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis + "\n       " + kDefsSynopsis +
          "\n       zerun-host --help | --version\n\n"
-         "The Zerun game host: plays the Lua game headless (run) or runs a Lua file in a host\n"
-         "environment (script). `zerun-host COMMAND --help` shows one command alone.\n\n" +
-         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp();
+         "The Zerun game host: plays the Lua game headless (run), runs a Lua file in a host\n"
+         "environment (script) or writes the definitions of its exports for Lua editors (defs).\n"
+         "`zerun-host COMMAND --help` shows one command alone.\n\n" +
+         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp() + "\n" + DefsHelp();
 }
 
 int Run(std::span<const std::string> args) {
@@ -119,6 +180,9 @@ int Run(std::span<const std::string> args) {
       throw UsageError("GAME_DIR and --assets both name the game: give one of them", "run");
     options.gameDir = parsed.positionals[0];
   }
+  if (!options.cdn.empty() && options.noUpdate)
+    throw UsageError("--cdn names where the update comes from, --no-update skips it: give one of them",
+                     "run");
   ChoosePlatform(options.platform);
   options.commandLine.assign({"zerun-host", "run"});
   options.commandLine.insert(options.commandLine.end(), args.begin(), args.end());
@@ -139,14 +203,28 @@ int Script(std::span<const std::string> args) {
   return RunScript(options);
 }
 
+int Defs(std::span<const std::string> args) {
+  DefsOptions options;
+  const OptionTable::Parsed parsed = DefsFlags(options).Parse(args);
+  if (parsed.help) {
+    std::fputs(("usage: " + DefsHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.positionals.size() > 1)
+    throw UsageError("one definition file only, not also " + parsed.positionals[1], "defs");
+  if (!parsed.positionals.empty()) options.file = parsed.positionals[0];
+  return WriteDefinitions(options);
+}
+
 }  // namespace
 
 int Main(std::span<const std::string> args) {
-  if (args.empty()) throw UsageError("no command: give run or script");
+  if (args.empty()) throw UsageError("no command: give run, script or defs");
   const std::string& command = args[0];
   const std::span<const std::string> rest = args.subspan(1);
   if (command == "run") return Run(rest);
   if (command == "script") return Script(rest);
+  if (command == "defs") return Defs(rest);
   if (command.starts_with("-")) {
     bool version = false;
     const OptionTable::Parsed parsed = OwnFlags(version).Parse(args);
@@ -156,11 +234,11 @@ int Main(std::span<const std::string> args) {
     } else if (version) {
       std::printf("zerun-host %s\n", ZERUN_HOST_VERSION);
     } else {
-      throw UsageError("no command: give run or script");
+      throw UsageError("no command: give run, script or defs");
     }
     return 0;
   }
-  throw UsageError("unknown command " + command + ": give run or script");
+  throw UsageError("unknown command " + command + ": give run, script or defs");
 }
 
 }  // namespace host

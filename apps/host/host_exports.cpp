@@ -4,12 +4,14 @@
 #include "board/components/bookkeeping_components_lua.h"
 #include "board/components/bookkeeping_scene_types.h"
 #include "boot/boot_lua.h"
+#include "diagnostics/diagnostics_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/scene/scene_types.h"
 #include "engine/ui/ui_scene_types.h"
 #include "lua/exports.h"
 #include "luahost/events/events_lua.h"
 #include "luahost/events/events_scene_types.h"
+#include "luahost/lua_export_config.h"
 #include "luahost/luahost_lua.h"
 #include "luahost/luahost_scene_types.h"
 #include "net/net_lua.h"
@@ -17,6 +19,7 @@
 #include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
 #include "storage/storage_lua.h"
+#include "tween/tween_lua.h"
 
 namespace host {
 
@@ -29,13 +32,17 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
+  exports.Register(&RegisterDiagnosticsLua);
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterBookkeepingComponentsLua);
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);
+  exports.Register(&RegisterTweenLua);
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterLuaHostEventsLua);
+  // Last, so that nothing a registrar adds escapes it.
+  LuaExportConfig::Apply(exports);
 }
 
 void RegisterAllSceneTypes() {

@@ -18,6 +18,8 @@ for _, arg in ipairs(Host.Application.GetCommandLineArgs()) do
   if arg == "--play" or arg:match("^%-%-tap") then auto = false end
 end
 
+-- The types after ---@ come from the host's definition file (zerun-host defs; see .luarc.json).
+---@param dt number the frame time in seconds, divided by the time scale
 function LuaUpdate(dt)
   Game.frames = Game.frames + 1
   if Game.frames == 1 then
@@ -43,7 +45,13 @@ function LuaOnApplicationFocus(hasFocus) print("[demo] focus: " .. tostring(hasF
 function LuaOnApplicationPause(paused) print("[demo] pause: " .. tostring(paused)) end
 
 -- Scene files name components by their module; Lua adds them by their class.
+---@param go SceneObject
+---@param typeName string
+---@return table
 function CreateLuaComponentByName(go, typeName) return setmetatable({ gameObject = go }, require(typeName)) end
+---@param go SceneObject
+---@param class table
+---@return table
 function CreateLuaComponentByType(go, class) return setmetatable({ gameObject = go }, class) end
 
 -- A component-style update registered with the host: it runs after LuaUpdate every frame.

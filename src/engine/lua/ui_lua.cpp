@@ -4,12 +4,14 @@
 #include "engine/lua/engine_lua_parts.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/loop_scroll_list.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -108,6 +110,11 @@ void engine_lua::RegisterUiLua(lua::Exports& exports) {
       .Property("raycastTarget", &engine::Graphic::IsRaycastTarget, &engine::Graphic::SetRaycastTarget);
   exports.Class<engine::Text, engine::Graphic>("Text").Property("text", &engine::Text::GetText,
                                                                 &engine::Text::SetText);
+  exports.Class<engine::Image, engine::Graphic>("Image").Property("fillAmount", &engine::Image::GetFillAmount,
+                                                                  &engine::Image::SetFillAmount);
+  exports.Class<engine::Button, engine::Behaviour>("Button")
+      .Property("interactable", &engine::Button::IsInteractable, &engine::Button::SetInteractable)
+      .Method("Press", &engine::Button::Press);
   exports.Class<engine::CanvasGroup, engine::Behaviour>("CanvasGroup")
       .Property("alpha", &engine::CanvasGroup::GetAlpha, &engine::CanvasGroup::SetAlpha);
   exports.Class<engine::Camera, engine::Behaviour>("Camera");

@@ -2,10 +2,12 @@
 
 #include "engine/scene/scene_types.h"
 #include "engine/transform.h"
+#include "engine/ui/button.h"
 #include "engine/ui/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/loop_scroll_list.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -20,6 +22,8 @@ void RegisterUiSceneTypes(SceneTypes& types) {
       .Property("color", &Graphic::SetColor)
       .Property("raycastTarget", &Graphic::SetRaycastTarget);
   types.ComponentType<Text, Graphic>("Text").Property("text", &Text::SetText);
+  types.ComponentType<Image, Graphic>("Image").Property("fillAmount", &Image::SetFillAmount);
+  types.ComponentType<Button>("Button").Property("interactable", &Button::SetInteractable);
   types.ComponentType<CanvasGroup>("CanvasGroup").Property("alpha", &CanvasGroup::SetAlpha);
   types.ComponentType<Camera>("Camera");
   types.ComponentType<EventTrigger>("EventTrigger");

@@ -5,7 +5,8 @@ namespace engine {
 
 class SceneTypes;
 
-// RectTransform, Graphic, Text, CanvasGroup, Camera, EventTrigger and LoopScrollList, with their fields.
+// RectTransform, Graphic, Text, Image, Button, CanvasGroup, Camera, EventTrigger and LoopScrollList, with
+// their fields.
 void RegisterUiSceneTypes(SceneTypes& types);
 
 }  // namespace engine

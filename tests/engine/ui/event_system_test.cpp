@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/raycast_filter.h"
@@ -290,6 +291,17 @@ TEST_F(EventSystemTest, AHandlerThatThrowsIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(events.back(), "Button.Exit");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "engine::IPointerClickHandler of"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "broken"));
+}
+
+TEST_F(EventSystemTest, AClickPressesAButtonThatIsInteractable) {
+  engine::Button& button = Element("Ok", {100, 100}).AddComponent<engine::Button>();
+  int presses = 0;
+  button.onClick.AddListener([&presses] { ++presses; });
+  input.Tap({100, 100});
+  EXPECT_EQ(presses, 1);
+  button.SetInteractable(false);
+  input.Tap({100, 100});
+  EXPECT_EQ(presses, 1);
 }
 
 TEST_F(EventSystemTest, AHandlerMayDestroyWhatTheEventIsAbout) {
