@@ -227,8 +227,8 @@ const char kPassListKey = 0;
 // Calls every entry of the scratch list; an error ends the pass. Runs inside one protected call, so the
 // frame pays for one error boundary instead of one per entry. Nothing here owns C++ resources across
 // calls into Lua, whose errors unwind with longjmp; every entry was checked to belong to this
-// environment, so pushing it cannot fail. The list is kept between frames, its tail cleared as the pass
-// shrinks, so that it holds nothing the registered list does not.
+// environment, so pushing it cannot fail. The list is kept between frames and emptied after each pass,
+// so that it keeps nothing alive; a pass that fails leaves it to the next one.
 int LuaManager::RunUpdatePass(lua_State* L) {
   const auto* actions = static_cast<const std::vector<UpdateAction>*>(lua_touserdata(L, 1));
   const lua_Number dt = lua_tonumber(L, 2);
@@ -261,6 +261,12 @@ int LuaManager::RunUpdatePass(lua_State* L) {
   lua_pushinteger(L, count);
   lua_pushnumber(L, dt);
   lua_call(L, 3, 0);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassListKey);
+  for (lua_Integer j = 1; j <= count; ++j) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, j);
+  }
+  lua_pop(L, 1);
   return 0;
 }
 
