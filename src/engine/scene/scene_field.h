@@ -15,6 +15,7 @@
 //   other classes             records declared with SceneTypes::Record, as objects of their fields
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -56,6 +57,7 @@ std::uint64_t SerialOf(const SceneTypes& types);
 std::int64_t CheckIntegerRange(const SceneValue& value, std::int64_t min, std::uint64_t max,
                                std::string_view typeName);
 std::vector<double> Numbers(const SceneValue& value, std::size_t minCount, std::size_t maxCount);
+std::array<float, 4> FourNumbers(const SceneValue& value);
 Color ReadColor(const SceneValue& value);
 AnimationCurve ReadCurve(const SceneValue& value);
 std::int64_t ParseIntegerKey(const SceneValue& value, std::string_view key);
@@ -133,9 +135,8 @@ struct SceneField<Vector3> {
 template <>
 struct SceneField<Vector4> {
   static Vector4 Read(const SceneValue& value) {
-    auto n = scene_detail::Numbers(value, 4, 4);
-    return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-            static_cast<float>(n[3])};
+    auto [x, y, z, w] = scene_detail::FourNumbers(value);
+    return {x, y, z, w};
   }
 };
 
@@ -149,9 +150,8 @@ struct SceneField<Quaternion> {
 template <>
 struct SceneField<Rect> {
   static Rect Read(const SceneValue& value) {
-    auto n = scene_detail::Numbers(value, 4, 4);
-    return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-            static_cast<float>(n[3])};
+    auto [x, y, width, height] = scene_detail::FourNumbers(value);
+    return {x, y, width, height};
   }
 };
 

@@ -61,6 +61,12 @@ std::vector<double> Numbers(const SceneValue& value, std::size_t minCount, std::
   return numbers;
 }
 
+std::array<float, 4> FourNumbers(const SceneValue& value) {
+  auto n = Numbers(value, 4, 4);
+  return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+          static_cast<float>(n[3])};
+}
+
 Color ReadColor(const SceneValue& value) {
   if (value.IsText()) {
     std::string text = value.Text();
