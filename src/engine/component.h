@@ -53,9 +53,12 @@ class Behaviour : public Component {
   virtual void OnEnable() {}
   // Once, before the first Update, in the first frame after the behaviour became active and enabled.
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The frame's own hooks. The base versions mark the behaviour as one without that hook, and the frame
+  // loop stops calling it there, so a frame costs nothing for behaviours that only react to their
+  // lifecycle: an override never calls them.
+  virtual void FixedUpdate() { lacking_ |= kLacksFixedUpdate; }
+  virtual void Update() { lacking_ |= kLacksUpdate; }
+  virtual void LateUpdate() { lacking_ |= kLacksLateUpdate; }
   virtual void OnDisable() {}
   // Only for behaviours that were awoken.
   virtual void OnDestroy() {}
@@ -66,12 +69,15 @@ class Behaviour : public Component {
   friend class World;
   friend class detail::RoutineScheduler;
 
+  enum : unsigned char { kLacksFixedUpdate = 1, kLacksUpdate = 2, kLacksLateUpdate = 4 };
+
   bool enabled_ = true;
   bool awoken_ = false;
   bool enable_notified_ = false;  // OnEnable ran and OnDisable has not since
   bool started_ = false;
   bool start_queued_ = false;
   bool destroy_notified_ = false;
+  unsigned char lacking_ = 0;  // the frame hooks it was found not to have
   int routine_count_ = 0;
 };
 

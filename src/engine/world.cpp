@@ -23,6 +23,11 @@ thread_local World* current = nullptr;
 constexpr int kMaxDestroyRounds = 16;
 constexpr double kFixedStepTolerance = 1e-6;
 
+// The frame hooks' lists, and the mark a behaviour gets when it turns out not to have the hook.
+constexpr int kFixedUpdateHook = 0;
+constexpr int kUpdateHook = 1;
+constexpr int kLateUpdateHook = 2;
+
 // The objects of a subtree with every object after all of its descendants, children in order.
 // Iterative: a chain of objects may be deeper than the stack.
 void AppendPostOrder(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -193,6 +198,7 @@ void World::OnComponentAdded(Component& component) {
   if (component.GetSceneObject().IsDestroying()) component.MarkDestroying();
   if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
     behaviours_.push_back(behaviour);
+    for (auto& list : frame_hook_behaviours_) list.push_back(behaviour);
     Scope scope(*this);
     Sync(*behaviour);
   }
@@ -452,6 +458,7 @@ void World::Release() {
     dirty_ = false;
     ++depth_;
     std::erase_if(behaviours_, [](const Behaviour* b) { return !b->IsAlive(); });
+    for (auto& list : frame_hook_behaviours_) std::erase_if(list, [](const Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(start_queue_, [](const Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(pending_destroy_, [](const Object* o) { return !o->IsAlive(); });
     std::erase_if(objects_, [](const auto& object) { return object == nullptr; });
@@ -520,13 +527,39 @@ void World::Call(Behaviour& behaviour, const char* hook, F&& call) {
 }
 
 template <class F>
-void World::Walk(const char* hook, bool startedOnly, F&& call) {
+void World::Walk(const char* hook, F&& call) {
   std::vector<Behaviour*> snapshot = behaviours_;
   for (Behaviour* behaviour : snapshot) {
     if (!behaviour->IsAlive() || !behaviour->enable_notified_ || behaviour->IsDestroying()) continue;
-    if (startedOnly && !behaviour->started_) continue;
     Call(*behaviour, hook, [&] { call(*behaviour); });
   }
+}
+
+// A behaviour reaches the base version of a hook only when its class has none of its own; it is then
+// left out of that hook's list from this frame on. Destroyed behaviours are not freed while a frame
+// runs, so reading the mark after the call is safe.
+template <class F>
+void World::WalkFrameHook(int hook, const char* name, F&& call) {
+  static constexpr unsigned char kLacks[] = {Behaviour::kLacksFixedUpdate, Behaviour::kLacksUpdate,
+                                             Behaviour::kLacksLateUpdate};
+  const unsigned char lacks = kLacks[hook];
+  std::vector<Behaviour*>& list = frame_hook_behaviours_[hook];
+  std::vector<Behaviour*>& snapshot = frame_hook_snapshot_;
+  snapshot.assign(list.begin(), list.end());
+  struct ClearAfterwards {
+    std::vector<Behaviour*>& list;
+    ~ClearAfterwards() { list.clear(); }
+  } clear{snapshot};
+  bool found = false;
+  for (Behaviour* behaviour : snapshot) {
+    if (!behaviour->IsAlive() || !behaviour->enable_notified_ || behaviour->IsDestroying() ||
+        !behaviour->started_) {
+      continue;
+    }
+    Call(*behaviour, name, [&] { call(*behaviour); });
+    found = found || (behaviour->lacking_ & lacks) != 0;
+  }
+  if (found) std::erase_if(list, [lacks](const Behaviour* b) { return (b->lacking_ & lacks) != 0; });
 }
 
 void World::Step(float dt) {
@@ -546,10 +579,10 @@ void World::Step(float dt) {
   RunHooks(FramePhase::FrameStart);
   RunStarts();
   RunFixedSteps();
-  Walk("Update", true, [](Behaviour& b) { b.Update(); });
+  WalkFrameHook(kUpdateHook, "Update", [](Behaviour& b) { b.Update(); });
   routines_.ResumeDue();
   RunHooks(FramePhase::AfterUpdate);
-  Walk("LateUpdate", true, [](Behaviour& b) { b.LateUpdate(); });
+  WalkFrameHook(kLateUpdateHook, "LateUpdate", [](Behaviour& b) { b.LateUpdate(); });
   RunHooks(FramePhase::Late);
   DestroyPending();
 }
@@ -576,7 +609,7 @@ void World::RunFixedSteps() {
     }
     clock_.fixed_backlog_ -= clock_.fixed_delta_time_;
     clock_.in_fixed_step_ = true;
-    Walk("FixedUpdate", true, [](Behaviour& b) { b.FixedUpdate(); });
+    WalkFrameHook(kFixedUpdateHook, "FixedUpdate", [](Behaviour& b) { b.FixedUpdate(); });
     clock_.in_fixed_step_ = false;
   }
 }
@@ -649,14 +682,14 @@ void World::SetPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
   Scope scope(*this);
-  Walk("OnApplicationPause", false, [paused](Behaviour& b) { b.OnApplicationPause(paused); });
+  Walk("OnApplicationPause", [paused](Behaviour& b) { b.OnApplicationPause(paused); });
 }
 
 void World::SetFocus(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
   Scope scope(*this);
-  Walk("OnApplicationFocus", false, [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+  Walk("OnApplicationFocus", [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -148,7 +148,10 @@ class World {
   template <class F>
   void Call(Behaviour& behaviour, const char* hook, F&& call);
   template <class F>
-  void Walk(const char* hook, bool startedOnly, F&& call);
+  void Walk(const char* hook, F&& call);
+  // FixedUpdate, Update or LateUpdate of the behaviours that may have it.
+  template <class F>
+  void WalkFrameHook(int hook, const char* name, F&& call);
   void RunStarts();
   void RunFixedSteps();
   void RunHooks(FramePhase phase);
@@ -167,6 +170,10 @@ class World {
   detail::RoutineScheduler routines_{clock_};
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; empty slots until Release
   std::vector<Behaviour*> behaviours_;                 // registration order
+  // For each frame hook (FixedUpdate, Update, LateUpdate), the behaviours not yet found without it, in
+  // registration order, and the snapshot a walk over one of them goes through (such walks never nest).
+  std::vector<Behaviour*> frame_hook_behaviours_[3];
+  std::vector<Behaviour*> frame_hook_snapshot_;
   std::vector<Behaviour*> start_queue_;
   std::vector<Object*> pending_destroy_;
   std::vector<std::unique_ptr<Object>> graveyard_;  // destroyed, freed once no hook is running

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "luahost/lua_manager.h"
 #include "luahost/reference_container.h"
 #include "luahost/teardown_steps.h"
+#include "luahost/update_records.h"
 
 namespace {
 
@@ -40,57 +40,50 @@ LuaManager& Manager(const char* operation) {
 // ---- The registered update -----------------------------------------------------------------------
 
 int UpdateThroughHost(lua_State* L, void* component) {
-  static_cast<LuaComponent*>(component)->LuaUpdate(static_cast<float>(lua_tonumber(L, 1)));
+  static_cast<LuaComponent*>(component)->LuaUpdate(static_cast<float>(lua_tonumber(L, 2)));
   return 0;
 }
 
-// The way through the host: LuaUpdate, for a component whose binding table holds no "Update" now.
-int CallUpdate(lua_State* L) {
-  auto* entry = static_cast<luahost::UpdateEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
-  LuaComponent* component = entry->component;
+// The first slot of an update record whose component has no "Update" in the record's environment now:
+// called with the component (a light userdata; nil once it is gone) and dt, it goes through LuaUpdate.
+int CallUpdateThroughHost(lua_State* L) {
+  auto* component = static_cast<LuaComponent*>(lua_touserdata(L, 1));
   if (component == nullptr || !component->IsAlive()) return 0;
   int n = lua::detail::Run(L, &UpdateThroughHost, component);
   return n >= 0 ? n : lua::detail::Raise(L, n);
 }
 
-// Makes a registered update: a Lua function that calls "Update" with the table itself while its first
-// two upvalues hold them, without the host in between, and otherwise goes through the host. The values
-// sit in upvalues rather than a table, as the call reaches them with fewer steps through memory.
-constexpr const char* kEntryFactory = R"(
-  local update, table, throughHost = nil, nil, ...
-  return function(dt)
-    local u = update
-    if u then return u(table, dt) end
-    return throughHost(dt)
-  end
-)";
-const char kEntryFactoryKey = 0;
-constexpr int kEntryUpdateUpvalue = 1;
-constexpr int kEntryTableUpvalue = 2;
+// Sets both slots of the record on the top: a light C function and a light userdata, which need no
+// memory, so this never raises an error.
+void PointRecordThroughHost(lua_State* L, LuaComponent* component) {
+  lua_pushcfunction(L, &CallUpdateThroughHost);
+  lua_rawseti(L, -2, 1);
+  if (component != nullptr) {
+    lua_pushlightuserdata(L, component);
+  } else {
+    lua_pushnil(L);
+  }
+  lua_rawseti(L, -2, 2);
+}
 
-// Makes a new registered update; answers its entry, which lives as long as the function.
-luahost::UpdateEntry* MakeUpdateEntry(lua_State* L, LuaComponent& component,
-                                      lua::Function<void(float)>& made) {
-  luahost::UpdateEntry* entry = nullptr;
+lua::Function<void(float)> MakeUpdateRecord(lua_State* L) {
   int slot = LUA_NOREF;
-  lua::detail::ProtectedPush(L, [&component, &entry, &slot](lua_State* S) {
-    if (lua_rawgetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey) != LUA_TFUNCTION) {
-      lua_pop(S, 1);
-      if (luaL_loadbufferx(S, kEntryFactory, std::strlen(kEntryFactory), "=LuaComponent", "t") != LUA_OK) {
-        lua_error(S);
-      }
-      lua_pushvalue(S, -1);
-      lua_rawsetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey);
-    }
-    // Plain data: the userdata needs no finalizer.
-    entry = new (lua_newuserdatauv(S, sizeof(luahost::UpdateEntry), 0)) luahost::UpdateEntry{&component};
-    lua_pushcclosure(S, &CallUpdate, 1);
-    lua_call(S, 1, 1);
+  lua::detail::ProtectedPush(L, [&slot](lua_State* S) {
+    luahost::PushNewUpdateRecord(S);
     slot = luaL_ref(S, LUA_REGISTRYINDEX);  // taken here, under the protection
     return 0;
   });
-  made = lua::Function<void(float)>::FromRef(lua::Ref::Adopt(L, slot));
-  return entry;
+  return lua::Function<void(float)>::FromRef(lua::Ref::Adopt(L, slot));
+}
+
+// A record of a closed environment is never called again, and one of an open environment must not reach
+// a component that is gone.
+void DetachUpdateRecord(const lua::Function<void(float)>& record) {
+  lua_State* L = record.State();
+  if (L == nullptr) return;
+  lua::StackGuard guard(L);
+  record.Push(L);
+  PointRecordThroughHost(L, nullptr);
 }
 
 // ---- Binding ---------------------------------------------------------------------------------------
@@ -140,8 +133,8 @@ void SetFields(const lua::Table& table, const std::vector<PendingField>& fields)
 LuaComponent::LuaComponent() = default;
 
 LuaComponent::~LuaComponent() {
-  // The registered update lives in Lua as long as something holds it; it must not reach this component.
-  if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
+  // The update record lives in Lua as long as something holds it; it must not reach this component.
+  DetachUpdateRecord(update_record_);
   ClearBinding();
 }
 
@@ -258,28 +251,25 @@ void LuaComponent::ReadFunctions() {
   if (fresh) m_binding = lua::Ref::Adopt(L, slot);
   m_functions = functions;
   m_metaHash = meta;
-  SyncUpdateEntry();
+  SyncUpdateRecord();
 }
 
-// The registered update calls "Update" itself while the component has one in the environment the
-// update runs in; otherwise, through LuaUpdate. Setting upvalues never allocates.
-void LuaComponent::SyncUpdateEntry() {
-  lua_State* L = update_entry_.State();
+// The record calls "Update" itself while the component has one in the environment the record belongs
+// to; otherwise, through LuaUpdate. Rewriting the record's two slots never allocates.
+void LuaComponent::SyncUpdateRecord() {
+  lua_State* L = update_record_.State();
   if (L == nullptr) return;
   lua::StackGuard guard(L);
-  update_entry_.Push(L);
+  update_record_.Push(L);
   if (Has(kUpdate) && m_binding.Data() == lua::detail::Data(L)) {
     m_binding.Push(L);
     lua_rawgeti(L, -1, kUpdate);
-    lua_setupvalue(L, -3, kEntryUpdateUpvalue);
+    lua_rawseti(L, -3, 1);
     lua_rawgeti(L, -1, kTable);
-    lua_setupvalue(L, -3, kEntryTableUpvalue);
+    lua_rawseti(L, -3, 2);
     lua_pop(L, 1);
   } else {
-    lua_pushnil(L);
-    lua_setupvalue(L, -2, kEntryUpdateUpvalue);
-    lua_pushnil(L);
-    lua_setupvalue(L, -2, kEntryTableUpvalue);
+    PointRecordThroughHost(L, this);
   }
   lua_pop(L, 1);
 }
@@ -309,7 +299,7 @@ void LuaComponent::CallFunction(Slot slot, const float* dt, bool take) {
 
 void LuaComponent::ClearBinding() {
   m_functions = 0;
-  SyncUpdateEntry();
+  SyncUpdateRecord();
   lua_State* L = m_binding.State();
   if (L == nullptr) return;
   lua::StackGuard guard(L);
@@ -357,17 +347,17 @@ void LuaComponent::Register() {
   }
   lua_State* L = manager.LuaEnvironment()->L();
   // One per environment: it calls functions of the environment it runs in.
-  if (!update_entry_ || lua::detail::Data(update_entry_.State()) != lua::detail::Data(L)) {
-    if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
-    entry_ = MakeUpdateEntry(L, *this, update_entry_);
-    SyncUpdateEntry();
+  if (!update_record_ || update_record_.GetRef()->Data() != lua::detail::Data(L)) {
+    DetachUpdateRecord(update_record_);
+    update_record_ = MakeUpdateRecord(L);
+    SyncUpdateRecord();
   }
-  manager.RegisterUpdate(update_entry_);
+  manager.RegisterUpdateRecord(update_record_);
   registered_with_ = &manager;
 }
 
 void LuaComponent::Unregister() {
-  if (LuaManager* manager = registered_with_.Get()) manager->UnregisterUpdate(update_entry_);
+  if (LuaManager* manager = registered_with_.Get()) manager->UnregisterUpdate(update_record_);
   registered_with_ = nullptr;
 }
 

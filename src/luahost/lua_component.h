@@ -17,15 +17,7 @@
 #include "luahost/disposable_behaviour.h"
 #include "luahost/object_reference.h"
 
-class LuaComponent;
 class LuaManager;
-
-namespace luahost {
-// What a component's registered update reaches it by when it goes through the host.
-struct UpdateEntry {
-  LuaComponent* component = nullptr;
-};
-}  // namespace luahost
 
 // The instance table comes from "CreateLuaComponentByName" (or, added by LuaComponentHelper, from
 // "CreateLuaComponentByType"); binding fills it with the named references and texts set on the
@@ -139,7 +131,8 @@ class LuaComponent : public DisposableBehaviour {
   void CallFunction(Slot slot, const float* dt = nullptr, bool take = false);
   // Drops the functions, so that a registered update goes through the host.
   void ClearBinding();
-  void SyncUpdateEntry();
+  // Points the update record at "Update" and the table, or at the way through LuaUpdate.
+  void SyncUpdateRecord();
   void Register();
   void Unregister();
   std::string CastMessage(const std::string& key, const engine::Object& value,
@@ -153,8 +146,8 @@ class LuaComponent : public DisposableBehaviour {
   lua::Ref m_binding;
   unsigned m_functions = 0;
   bool m_bIsInitd = false;
-  // The Lua function registered with the manager, and the manager, while registered.
-  lua::Function<void(float)> update_entry_;
-  luahost::UpdateEntry* entry_ = nullptr;  // inside update_entry_
+  // The update record (luahost/update_records.h) registered with the manager, of the environment it
+  // was registered in, and the manager, while registered.
+  lua::Function<void(float)> update_record_;
   engine::Ref<LuaManager> registered_with_;
 };

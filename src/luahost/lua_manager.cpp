@@ -1,6 +1,5 @@
 #include "luahost/lua_manager.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "engine/log.h"
@@ -15,6 +14,7 @@
 #include "luahost/kept_environments.h"
 #include "luahost/lua_audio_manager.h"
 #include "luahost/persistent_loader.h"
+#include "luahost/update_records.h"
 #include "tween/tweens.h"
 
 namespace {
@@ -211,87 +211,125 @@ void LuaManager::Update() {
   }
 }
 
-namespace {
-
-// The pass as a Lua loop over a list of the entries: Lua calls Lua functions for less than a call from
-// C costs, which a frame of a thousand component updates feels.
-constexpr const char* kPassRunner = R"(
-  local list, count, dt = ...
-  for i = 1, count do list[i](dt) end
-)";
-const char kPassRunnerKey = 0;
-const char kPassListKey = 0;
-
-}  // namespace
-
-// Calls every entry of the scratch list; an error ends the pass. Runs inside one protected call, so the
-// frame pays for one error boundary instead of one per entry. Nothing here owns C++ resources across
-// calls into Lua, whose errors unwind with longjmp; every entry was checked to belong to this
-// environment, so pushing it cannot fail. The list is kept between frames and emptied after each pass,
-// so that it keeps nothing alive; a pass that fails leaves it to the next one.
-int LuaManager::RunUpdatePass(lua_State* L) {
-  const auto* actions = static_cast<const std::vector<UpdateAction>*>(lua_touserdata(L, 1));
-  const lua_Number dt = lua_tonumber(L, 2);
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassRunnerKey) != LUA_TFUNCTION) {
-    lua_pop(L, 1);
-    if (luaL_loadbufferx(L, kPassRunner, std::strlen(kPassRunner), "=LuaManager", "t") != LUA_OK)
-      lua_error(L);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPassRunnerKey);
-  }
-  const auto count = static_cast<lua_Integer>(actions->size());
-  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassListKey) != LUA_TTABLE) {
-    lua_pop(L, 1);
-    lua_createtable(L, static_cast<int>(count), 0);
-    lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPassListKey);
-  }
-  const int list = lua_gettop(L);
-  lua_Integer i = 0;
-  for (const UpdateAction& action : *actions) {
-    action.Push(L);
-    lua_rawseti(L, list, ++i);
-  }
-  for (lua_Integer j = count + 1; lua_rawgeti(L, list, j) != LUA_TNIL; ++j) {
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_rawseti(L, list, j);
-  }
-  lua_pop(L, 1);
-  lua_pushinteger(L, count);
-  lua_pushnumber(L, dt);
-  lua_call(L, 3, 0);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassListKey);
-  for (lua_Integer j = 1; j <= count; ++j) {
-    lua_pushnil(L);
-    lua_rawseti(L, -2, j);
-  }
-  lua_pop(L, 1);
-  return 0;
-}
-
-// Walks a copy, so entries registered during the pass run from the next frame on.
+// Every entry of a copy of the registered list, in order, with dt; an error ends the pass. The entries
+// of the manager's environment run in one protected call of one Lua loop over the pass list, which is
+// that copy: rebuilt only when it went stale, and left as it is while the pass runs.
 void LuaManager::UpdatePass(float dt) {
-  m_tmpUpdateActions.clear();
-  m_tmpUpdateActions.insert(m_tmpUpdateActions.end(), m_rgUpdateActions.begin(), m_rgUpdateActions.end());
-  struct ClearAfterwards {
-    std::vector<UpdateAction>& list;
-    ~ClearAfterwards() { list.clear(); }
-  } clear{m_tmpUpdateActions};
-
+  if (m_rgUpdateActions.empty()) return;
   lua_State* L = _luaEnvironment ? _luaEnvironment->L() : nullptr;
-  bool allHere = L != nullptr;
-  for (const UpdateAction& action : m_tmpUpdateActions) allHere = allHere && action.State() == L;
-  if (allHere) {
-    lua_pushcfunction(L, &LuaManager::RunUpdatePass);
-    lua_pushlightuserdata(L, &m_tmpUpdateActions);
+  if (L != nullptr) {
+    if (_passList.Data() != lua::detail::Data(L) && _passForm != PassList::Foreign) _passForm = PassList::Stale;
+    if (_passForm == PassList::Stale) RebuildPassList(L);
+  }
+  if (L != nullptr && _passForm != PassList::Foreign) {
+    // The helpers were made by the rebuild, so reading them needs no memory.
+    if (!lua_checkstack(L, 5)) throw std::runtime_error("LuaManager: Lua stack overflow");
+    luahost::PushUpdateHelper(
+        L, _passForm == PassList::Records ? luahost::UpdateHelper::RunRecords : luahost::UpdateHelper::RunFunctions);
+    _passList.Push(L);
+    lua_pushinteger(L, static_cast<lua_Integer>(_passCount));
     lua_pushnumber(L, dt);
-    lua::ProtectedCall(L, 2, 0);
+    _passing = true;
+    struct EndOfPass {
+      bool& passing;
+      ~EndOfPass() { passing = false; }
+    } end{_passing};
+    lua::ProtectedCall(L, 3, 0);
     return;
   }
   // Entries of an environment a restart left behind, or of a script's, run one by one, each in its own
   // environment.
+  m_tmpUpdateActions.clear();
+  for (const RegisteredUpdate& entry : m_rgUpdateActions) m_tmpUpdateActions.push_back(entry.action);
+  struct ClearAfterwards {
+    std::vector<UpdateAction>& list;
+    ~ClearAfterwards() { list.clear(); }
+  } clear{m_tmpUpdateActions};
   for (const UpdateAction& action : m_tmpUpdateActions) action(dt);
+}
+
+// The pass list of `L`'s environment from the registered list, or Foreign when an entry belongs to
+// another environment.
+void LuaManager::RebuildPassList(lua_State* L) {
+  lua::detail::StateData* here = lua::detail::Data(L);
+  bool records = false;
+  for (const RegisteredUpdate& entry : m_rgUpdateActions) {
+    if (entry.action.GetRef()->Data() != here) {
+      _passForm = PassList::Foreign;
+      return;
+    }
+    records = records || entry.record;
+  }
+  const bool reuse = _passList.Data() == here && !_passList.IsNil();
+  const std::size_t before = reuse ? _passCount : 0;
+  int slot = LUA_NOREF;
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    luahost::PushUpdateHelper(S, luahost::UpdateHelper::CallPlain);  // makes every helper the pass needs
+    const int callPlain = lua_gettop(S);
+    if (reuse) {
+      _passList.Push(S);
+    } else {
+      lua_createtable(S, static_cast<int>(m_rgUpdateActions.size()), 0);
+    }
+    const int list = lua_gettop(S);
+    lua_Integer i = 0;
+    for (const RegisteredUpdate& entry : m_rgUpdateActions) {
+      if (records && !entry.record) {
+        lua_createtable(S, 2, 0);
+        lua_pushvalue(S, callPlain);
+        lua_rawseti(S, -2, 1);
+        entry.action.Push(S);
+        lua_rawseti(S, -2, 2);
+      } else {
+        entry.action.Push(S);
+      }
+      lua_rawseti(S, list, ++i);
+    }
+    for (auto j = static_cast<lua_Integer>(before); j > i; --j) {
+      lua_pushnil(S);
+      lua_rawseti(S, list, j);
+    }
+    if (!reuse) slot = luaL_ref(S, LUA_REGISTRYINDEX);  // taken here, under the protection
+    lua_settop(S, 0);
+    return 0;
+  });
+  if (!reuse) _passList = lua::Ref::Adopt(L, slot);
+  _passCount = m_rgUpdateActions.size();
+  _passForm = records ? PassList::Records : PassList::Functions;
+}
+
+// Appends an entry about to be registered, which needs no record of its own in this form.
+void LuaManager::AppendToPassList(lua_State* L, const UpdateAction& action) {
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    _passList.Push(S);
+    action.Push(S);
+    lua_rawseti(S, -2, static_cast<lua_Integer>(_passCount) + 1);
+    lua_settop(S, 0);
+    return 0;
+  });
+  ++_passCount;
+}
+
+// Closes the gap an unregistered entry leaves; moving values between slots the list has never needs
+// memory. A pass that is running keeps the list as it started.
+void LuaManager::RemoveFromPassList(std::size_t index) {
+  if (_passForm == PassList::Stale) return;
+  lua_State* L = _passList.State();
+  if (_passing || _passForm == PassList::Foreign || L == nullptr) {
+    _passForm = PassList::Stale;
+    return;
+  }
+  lua::StackGuard guard(L);
+  _passList.Push(L);
+  const auto count = static_cast<lua_Integer>(_passCount);
+  for (auto j = static_cast<lua_Integer>(index) + 1; j < count; ++j) {
+    lua_rawgeti(L, -1, j + 1);
+    lua_rawseti(L, -2, j);
+  }
+  lua_pushnil(L);
+  lua_rawseti(L, -2, count);
+  lua_pop(L, 1);
+  --_passCount;
 }
 
 void LuaManager::FixedUpdate() {
@@ -317,13 +355,34 @@ void LuaManager::RegisterUpdate(UpdateAction update) {
         "LuaManager.RegisterUpdate: the update is nil; pass the function to call every frame with the frame "
         "time");
   }
-  m_rgUpdateActions.push_back(std::move(update));
+  AddUpdate(std::move(update), false);
+}
+
+void LuaManager::RegisterUpdateRecord(UpdateAction record) {
+  if (!record) throw std::invalid_argument("LuaManager.RegisterUpdateRecord: no update record");
+  AddUpdate(std::move(record), true);
+}
+
+// A pass that is running took its count before, so an entry appended now waits for the next frame.
+void LuaManager::AddUpdate(UpdateAction action, bool record) {
+  m_rgUpdateActions.reserve(m_rgUpdateActions.size() + 1);  // so that nothing fails once the list has it
+  lua_State* L = _passList.State();
+  const bool fits = (_passForm == PassList::Functions && !record) || (_passForm == PassList::Records && record);
+  if (fits && L != nullptr && action.GetRef()->Data() == _passList.Data()) {
+    AppendToPassList(L, action);
+    m_rgUpdateActions.push_back({std::move(action), record});
+    return;
+  }
+  if (_passForm != PassList::Foreign) _passForm = PassList::Stale;
+  m_rgUpdateActions.push_back({std::move(action), record});
 }
 
 void LuaManager::UnregisterUpdate(const UpdateAction& update) {
   for (auto it = m_rgUpdateActions.begin(); it != m_rgUpdateActions.end(); ++it) {
-    if (*it == update) {
+    if (it->action == update) {
+      const auto index = static_cast<std::size_t>(it - m_rgUpdateActions.begin());
       m_rgUpdateActions.erase(it);
+      RemoveFromPassList(index);
       return;
     }
   }

@@ -54,6 +54,9 @@ class LuaManager : public engine::Behaviour {
 
   // Refuses an empty (nil) update.
   void RegisterUpdate(UpdateAction update);
+  // A Lua component's update: its update record (luahost/update_records.h), which the pass calls as
+  // record[1](record[2], dt). Found by UnregisterUpdate as any other entry.
+  void RegisterUpdateRecord(UpdateAction record);
   // Removes the first entry equal to `update`; nothing when there is none.
   void UnregisterUpdate(const UpdateAction& update);
   std::size_t UpdateCount() const { return m_rgUpdateActions.size(); }
@@ -92,7 +95,10 @@ class LuaManager : public engine::Behaviour {
  private:
   void Teardown();
   void UpdatePass(float dt);
-  static int RunUpdatePass(lua_State* L);
+  void AddUpdate(UpdateAction action, bool record);
+  void RebuildPassList(lua_State* L);
+  void AppendToPassList(lua_State* L, const UpdateAction& action);
+  void RemoveFromPassList(std::size_t index);
   void CheckGlobals() const;
   void ReadGlobals();
   void StopAfterFailedInitialize();
@@ -116,7 +122,26 @@ class LuaManager : public engine::Behaviour {
   lua::Function<lua::Ref(engine::SceneObject*, lua::Ref)> _createLuaComponentByTypeHandler;
 
   std::unordered_map<std::string, HostCallLuaFunc> _cacheCallLuaFuncDic;
-  // The scratch copy shares the entries' references, so one removed during a pass still runs in it.
-  std::vector<UpdateAction> m_rgUpdateActions;
+
+  struct RegisteredUpdate {
+    UpdateAction action;
+    bool record;  // a Lua component's update record
+  };
+  std::vector<RegisteredUpdate> m_rgUpdateActions;
+  // The copy a pass walks when it calls the entries one by one. The copy shares the entries'
+  // references, so one removed during a pass still runs in it.
   std::vector<UpdateAction> m_tmpUpdateActions;
+
+  // The registered list as a Lua list of the environment's, which the pass hands to one Lua loop: the
+  // functions themselves, or, once a component's record is among them, records (plain functions get one
+  // of their own). It follows the registered list entry for entry, so no pass needs to copy it; a pass
+  // runs up to the count it started with, so entries added meanwhile wait for the next frame, and an
+  // entry removed meanwhile leaves the list as it is (and stale) until the pass has ended. Stale: it is
+  // rebuilt before the next pass. Foreign: some entry belongs to another environment (of a restart, or a
+  // script's), and the pass calls them one by one, each in its own.
+  enum class PassList { Stale, Functions, Records, Foreign };
+  PassList _passForm = PassList::Stale;
+  lua::Ref _passList;
+  std::size_t _passCount = 0;  // its length
+  bool _passing = false;
 };
