@@ -5,6 +5,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "presentation/proxy_targets.h"
+#include "presentation/target_tween.h"
 #include "tween/tween.h"
 
 // Self names its list through Targets(); T is the kind of graphic in it.
@@ -21,8 +22,8 @@ class ColorProxy : public engine::Component {
   // Tweens the colour of every target from startValue, whatever the targets show, to endValue.
   tween::Tween DOColor(engine::Color startValue, engine::Color endValue, float duration,
                        bool ignoreTimeScale = false) {
-    return presentation_detail::ProxyTween(self(), startValue, endValue, duration, ignoreTimeScale,
-                                           [](Self& proxy, engine::Color color) { proxy.SetColor(color); });
+    return presentation_detail::TweenOf(self(), startValue, endValue, duration, ignoreTimeScale,
+                                        [](Self& proxy, engine::Color color) { proxy.SetColor(color); });
   }
   tween::Tween DOColor32(engine::Color32 startValue, engine::Color32 endValue, float duration,
                          bool ignoreTimeScale = false) {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "presentation/proxy_targets.h"
-#include "tween/tweens.h"
+#include "presentation/target_tween.h"
 
 HsvEffectProxy::~HsvEffectProxy() = default;
 
@@ -16,10 +16,7 @@ tween::Tween HsvEffectProxy::DoRange(float endValue, float duration, bool ignore
   if (HsvModifiers.empty()) throw std::logic_error("HsvEffectProxy.DoRange: HsvModifiers is empty");
   const engine::HsvModifier* first = HsvModifiers.front().Get();
   if (first == nullptr) throw std::logic_error("HsvEffectProxy.DoRange: HsvModifiers[0] is missing");
-  engine::Ref<HsvEffectProxy> self(this);
-  tween::Tween tween = tween::Tweens::Virtual(first->range, endValue, duration, [self](float range) {
-    if (HsvEffectProxy* proxy = self.Get()) proxy->SetRange(range);
-  });
-  tween.SetTarget(*this).SetUpdate(ignoreTimeScale);
-  return tween;
+  // Through the proxy's own setter, so that entries missing by then are passed over.
+  return presentation_detail::VirtualOf(*this, first->range, endValue, duration, ignoreTimeScale,
+                                        [](HsvEffectProxy& proxy, float range) { proxy.SetRange(range); });
 }

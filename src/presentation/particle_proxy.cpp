@@ -1,9 +1,10 @@
 #include "presentation/particle_proxy.h"
 
 #include "presentation/proxy_targets.h"
+#include "presentation/target_tween.h"
 
 using presentation_detail::ForEachTarget;
-using presentation_detail::ProxyTween;
+using presentation_detail::TweenOf;
 
 ParticleProxy::~ParticleProxy() = default;
 
@@ -22,12 +23,12 @@ void ParticleProxy::SetColorOverTrail(engine::Color color) {
 
 tween::Tween ParticleProxy::DOStartColor(engine::Color startValue, engine::Color endValue, float duration,
                                          bool ignoreTimeScale) {
-  return ProxyTween(*this, startValue, endValue, duration, ignoreTimeScale,
-                    [](ParticleProxy& proxy, engine::Color color) { proxy.SetStartColor(color); });
+  return TweenOf(*this, startValue, endValue, duration, ignoreTimeScale,
+                 [](ParticleProxy& proxy, engine::Color color) { proxy.SetStartColor(color); });
 }
 
 tween::Tween ParticleProxy::DOColorOverTrail(engine::Color startValue, engine::Color endValue, float duration,
                                              bool ignoreTimeScale) {
-  return ProxyTween(*this, startValue, endValue, duration, ignoreTimeScale,
-                    [](ParticleProxy& proxy, engine::Color color) { proxy.SetColorOverTrail(color); });
+  return TweenOf(*this, startValue, endValue, duration, ignoreTimeScale,
+                 [](ParticleProxy& proxy, engine::Color color) { proxy.SetColorOverTrail(color); });
 }
