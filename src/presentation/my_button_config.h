@@ -23,4 +23,8 @@ class MyButtonConfig : public engine::Object {
   engine::Vector3 offsetPressed{0, -5, 0};
   float offsetDuration = 0.1f;
   engine::AnimationCurve offsetAnimationCurve = engine::AnimationCurve::StraightRamp();
+
+  // The application's "MyButtonCommonConfig". Without one, a warning the first time, and an asset of the
+  // defaults above, which are the house values.
+  static MyButtonConfig* LoadCommon();
 };
