@@ -33,7 +33,11 @@ OptionTable RunFlags(RunOptions& options) {
       .Value("--platform", "NAME",
              "the platform services: desktop (the default), or android, the Android\n"
              "platform's over the desktop's Java machine",
-             PlatformInto(options.platform));
+             PlatformInto(options.platform))
+      .Switch("--overlay",
+              "the performance overlay: its frame rate, memory and worker thread lines on\n"
+              "standard output as it refreshes them, coloured on a terminal",
+              options.overlay);
   return table;
 }
 

@@ -21,6 +21,7 @@ struct RunOptions {
   long frames = -1;        // negative: until the game quits
   bool keepGoing = false;  // a Lua error of a frame is logged and the game plays on
   std::string platform = "desktop";  // whose platform services: "desktop" or "android"
+  bool overlay = false;              // the performance overlay's lines on standard output
 };
 
 // Boots like a phone: the boot scene, LuaManager.Initialize, frames with the clock until the game quits.

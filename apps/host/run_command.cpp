@@ -13,6 +13,7 @@
 #include "host/host_exports.h"
 #include "host/real_clock.h"
 #include "host/temporary_folder.h"
+#include "host/terminal_overlay.h"
 #include "lua/error.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/lua_manager.h"
@@ -143,6 +144,8 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   engine::World world;
   BootScene scene = BuildBootScene(world);
   world.SetFocus(true);
+  std::optional<TerminalOverlay> overlay;
+  if (options.overlay) overlay.emplace(world, stdout, TerminalOverlay::ColoursFor(stdout));
 
   // The engine's log prints an error that escapes a frame, with its traceback and where it happened.
   bool failed = false;

@@ -28,7 +28,8 @@ TEST(HostCommandLine, HelpTellsWhatEveryFlagDoes) {
         "--keep-going", "--version", "--help"}},
       {"-h", {"zerun-host run [GAME_DIR]", "zerun-host script"}},
       {"run --help",
-       {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--help"}},
+       {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--overlay",
+        "--help"}},
       {"run --frames 3 -h", {"--frames N"}},
       {"script --help", {"FILE|-", "RegisterUpdate", "--help"}},
   };

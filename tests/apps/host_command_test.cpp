@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,30 @@ TEST(HostRun, TheDemoIsColouredOnlyOnATerminalThatHasColours) {
   EXPECT_NE(RunInTerminal("TERM=xterm " + withData).out.find(colour), std::string::npos);
   EXPECT_EQ(RunInTerminal("TERM=xterm NO_COLOR=1 " + withData).out.find(colour), std::string::npos);
   EXPECT_EQ(RunInTerminal("TERM=dumb " + withData).out.find(colour), std::string::npos);
+}
+
+TEST(HostRun, TheOverlayWritesItsLinesAsItRefreshesThemColouredOnATerminal) {
+  test_support::TempDir data;
+  const std::string run = std::string(ZERUN_HOST_BINARY) + " run --overlay --assets " + ZERUN_DEMO_ASSETS +
+                          " --data " + data.Path().string();
+  Outcome piped = test_support::RunProcess("TERM=xterm " + run);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  // The first frame shows no measurement yet; a second later the memory line joins.
+  EXPECT_TRUE(
+      std::regex_search(piped.out, std::regex("overlay: fps 0 \\| threads [0-9]+ / [0-9]+ / [0-9]+\n")))
+      << piped.out;
+  EXPECT_TRUE(std::regex_search(piped.out, std::regex("overlay: fps [0-9]+ \\| mem [0-9]+ /[0-9]+\\.[0-9] "
+                                                      "/[0-9]+\\.[0-9]{2}mb \\| threads [0-9 /]+\n")))
+      << piped.out;
+  EXPECT_EQ(piped.out.find("\x1b["), std::string::npos) << "colours into a pipe";
+  EXPECT_EQ(
+      RunHost("run --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string())
+          .out.find("overlay:"),
+      std::string::npos);
+
+  const Outcome terminal = RunInTerminal("TERM=xterm " + run);
+  EXPECT_NE(terminal.out.find("overlay: fps \x1b[31m0\x1b[0m | threads \x1b[37m"), std::string::npos)
+      << terminal.out;
 }
 
 class HostRunFolders : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/data_asset.h"
 #include "engine/component.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -71,4 +73,16 @@ void RegisterEngineLua(lua::Exports& exports) {
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
       .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled);
+
+  // Bundles come from Host.AssetBundleHelper; their assets are loaded by name.
+  exports.Class<engine::AssetBundle, engine::Object>("AssetBundle")
+      .Static("GetAllLoadedAssetBundles", &engine::AssetBundle::GetAllLoadedAssetBundles)
+      .Method("GetAllAssetNames", &engine::AssetBundle::GetAllAssetNames)
+      .Method("Contains", &engine::AssetBundle::Contains)
+      .Method("LoadAsset", &engine::AssetBundle::LoadAsset)
+      .Method("Unload", &engine::AssetBundle::Unload);
+
+  exports.Class<engine::DataAsset, engine::Object>("DataAsset")
+      .Property("bytes", &engine::DataAsset::GetBytes)
+      .Property("text", &engine::DataAsset::GetText);
 }
