@@ -10,6 +10,7 @@
 #include "net/web_socket_lua.h"
 #include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
+#include "presentation/presentation_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -29,6 +30,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterWebSocketLua);
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
+  exports.Register(&RegisterPresentationLua);
 }
 
 }  // namespace host
