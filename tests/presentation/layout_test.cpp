@@ -6,6 +6,7 @@
 #include "boot/game_text.h"
 #include "engine/platform/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_data.h"
 #include "engine/ui/image.h"
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/rect_transform.h"
@@ -15,6 +16,7 @@
 #include "presentation/map_level_future_bg_tool.h"
 #include "presentation/match_localization.h"
 #include "presentation/screen_adapter.h"
+#include "presentation/single_direction_scroll_view.h"
 #include "presentation/ui_sorting_order.h"
 #include "presentation/upper_case.h"
 #include "tween/stepping_world.h"
@@ -84,6 +86,51 @@ TEST_F(LayoutTest, ScreenAdapterOffsetsAtEveryEnableAndRestoresWhenDisabled) {
   adapter.SetEnabled(true);
   EXPECT_EQ(transform.LocalPosition(), (Vector3{10, 15, 30}));
   EXPECT_EQ(transform.LocalScale(), (Vector3{2, 2, 1}));
+}
+
+// A drag through the points given, as the event system delivers it: one record, begin, drags, end.
+class ScrollDrag {
+ public:
+  ScrollDrag(SingleDirectionScrollView& view, engine::Vector2 start) : view_(view) {
+    event_.position = start;
+    view_.OnBeginDrag(event_);
+  }
+  // Where the view lets the pointer be, after it pinned a coordinate.
+  engine::Vector2 To(engine::Vector2 point) {
+    event_.position = point;
+    view_.OnDrag(event_);
+    return event_.position;
+  }
+  void End() { view_.OnEndDrag(event_); }
+
+ private:
+  SingleDirectionScrollView& view_;
+  engine::PointerEventData event_;
+};
+
+TEST_F(LayoutTest, ADragLocksToTheAxisThatFirstLeadsByMoreThanFourPixels) {
+  using V = engine::Vector2;
+  SingleDirectionScrollView& view = item.AddComponent<SingleDirectionScrollView>();
+  engine::RectTransform& content =
+      world.CreateSceneObject("content", &item).AddComponent<engine::RectTransform>();
+  view.content = &content;
+
+  ScrollDrag across(view, {100, 100});
+  EXPECT_EQ(across.To({110, 97}), (V{110, 100})) << "10 right, 3 down: horizontal, y pinned";
+  EXPECT_EQ(view.dim, SingleDirectionScrollView::DIM_X);
+  EXPECT_EQ(across.To({130, 150}), (V{130, 100})) << "every later event has the starting y";
+  EXPECT_EQ(content.AnchoredPosition(), (V{30, 0})) << "the content moved along x only";
+  across.End();
+  EXPECT_EQ(view.dim, SingleDirectionScrollView::DIM_NOT_INIT);
+
+  ScrollDrag diagonal(view, {0, 0});
+  EXPECT_EQ(diagonal.To({3, -3}), (V{3, -3})) << "neither leads: unchanged";
+  EXPECT_EQ(diagonal.To({6, 10}), (V{6, 10})) << "y leads by exactly 4: still unlocked";
+  EXPECT_EQ(view.dim, SingleDirectionScrollView::DIM_NOT_INIT);
+  EXPECT_EQ(diagonal.To({6, 11}), (V{0, 11})) << "by 5: vertical, x pinned";
+  EXPECT_EQ(view.dim, SingleDirectionScrollView::DIM_Y);
+  EXPECT_EQ(diagonal.To({-40, 12}), (V{0, 12}));
+  diagonal.End();
 }
 
 TEST_F(LayoutTest, SortingOrderLiftsTheCanvasAndTheRendererBeforeTheFirstFrame) {
