@@ -14,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "engine/ui/font.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 
@@ -62,6 +63,9 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Property("activeSelf", &engine::SceneObject::ActiveSelf)
       .Property("activeInHierarchy", &engine::SceneObject::ActiveInHierarchy)
       .Property("transform", &engine::SceneObject::GetTransform);
+
+  // Fonts cross as engine objects; the Lua code hands them on to texts.
+  exports.Class<engine::Font, engine::Object>("Font");
 
   exports.Class<engine::Component, engine::Object>("Component")
       .Property("gameObject", &engine::Component::GetSceneObject)
