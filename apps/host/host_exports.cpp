@@ -12,6 +12,7 @@
 #include "platform/platform_lua.h"
 #include "presentation/presentation_lua.h"
 #include "storage/storage_lua.h"
+#include "tween/tween_lua.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);
+  exports.Register(&RegisterTweenLua);
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterPresentationLua);
