@@ -20,13 +20,13 @@ class ColorProxy : public engine::Component {
   void SetColor32(engine::Color32 color) { SetColor(color); }
 
   // Tweens the colour of every target from startValue, whatever the targets show, to endValue.
-  tween::Tween DOColor(engine::Color startValue, engine::Color endValue, float duration,
-                       bool ignoreTimeScale = false) {
+  tween::Tweener DOColor(engine::Color startValue, engine::Color endValue, float duration,
+                         bool ignoreTimeScale = false) {
     return presentation_detail::TweenOf(self(), startValue, endValue, duration, ignoreTimeScale,
                                         [](Self& proxy, engine::Color color) { proxy.SetColor(color); });
   }
-  tween::Tween DOColor32(engine::Color32 startValue, engine::Color32 endValue, float duration,
-                         bool ignoreTimeScale = false) {
+  tween::Tweener DOColor32(engine::Color32 startValue, engine::Color32 endValue, float duration,
+                           bool ignoreTimeScale = false) {
     return DOColor(startValue, endValue, duration, ignoreTimeScale);
   }
 

@@ -24,7 +24,7 @@ class CommonUIMoveEnter : public engine::Behaviour {
   // The ease of the move.
   engine::AnimationCurve Curve = engine::AnimationCurve::StraightRamp();
   // The move running, if any.
-  tween::Tween _tweener;
+  tween::Tweener _tweener;
 
   // Left wins over Right and Top over Bottom; the local z is always 0.
   void SetToStart(DirectionType directionType);

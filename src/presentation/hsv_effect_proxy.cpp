@@ -12,7 +12,7 @@ void HsvEffectProxy::SetRange(float range) {
                                      [range](engine::HsvModifier& modifier) { modifier.range = range; });
 }
 
-tween::Tween HsvEffectProxy::DoRange(float endValue, float duration, bool ignoreTimeScale) {
+tween::Tweener HsvEffectProxy::DoRange(float endValue, float duration, bool ignoreTimeScale) {
   if (HsvModifiers.empty()) throw std::logic_error("HsvEffectProxy.DoRange: HsvModifiers is empty");
   const engine::HsvModifier* first = HsvModifiers.front().Get();
   if (first == nullptr) throw std::logic_error("HsvEffectProxy.DoRange: HsvModifiers[0] is missing");

@@ -17,5 +17,5 @@ class HsvEffectProxy : public engine::Component {
   void SetRange(float range);
   // From the first modifier's range to endValue, written through SetRange. Throws std::logic_error, and
   // makes no tween, when the list has no first modifier to start from.
-  tween::Tween DoRange(float endValue, float duration, bool ignoreTimeScale = false);
+  tween::Tweener DoRange(float endValue, float duration, bool ignoreTimeScale = false);
 };

@@ -21,14 +21,14 @@ void ParticleProxy::SetColorOverTrail(engine::Color color) {
                 [&constant](engine::ParticleSystem& system) { system.SetTrailColorOverTrail(constant); });
 }
 
-tween::Tween ParticleProxy::DOStartColor(engine::Color startValue, engine::Color endValue, float duration,
-                                         bool ignoreTimeScale) {
+tween::Tweener ParticleProxy::DOStartColor(engine::Color startValue, engine::Color endValue, float duration,
+                                           bool ignoreTimeScale) {
   return TweenOf(*this, startValue, endValue, duration, ignoreTimeScale,
                  [](ParticleProxy& proxy, engine::Color color) { proxy.SetStartColor(color); });
 }
 
-tween::Tween ParticleProxy::DOColorOverTrail(engine::Color startValue, engine::Color endValue, float duration,
-                                             bool ignoreTimeScale) {
+tween::Tweener ParticleProxy::DOColorOverTrail(engine::Color startValue, engine::Color endValue,
+                                               float duration, bool ignoreTimeScale) {
   return TweenOf(*this, startValue, endValue, duration, ignoreTimeScale,
                  [](ParticleProxy& proxy, engine::Color color) { proxy.SetColorOverTrail(color); });
 }

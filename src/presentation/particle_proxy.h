@@ -24,16 +24,16 @@ class ParticleProxy : public engine::Component {
   void SetColor32OverTrail(engine::Color32 color) { SetColorOverTrail(color); }
 
   // From startValue, whatever the systems show, to endValue.
-  tween::Tween DOStartColor(engine::Color startValue, engine::Color endValue, float duration,
-                            bool ignoreTimeScale = false);
-  tween::Tween DOStartColor32(engine::Color32 startValue, engine::Color32 endValue, float duration,
-                              bool ignoreTimeScale = false) {
+  tween::Tweener DOStartColor(engine::Color startValue, engine::Color endValue, float duration,
+                              bool ignoreTimeScale = false);
+  tween::Tweener DOStartColor32(engine::Color32 startValue, engine::Color32 endValue, float duration,
+                                bool ignoreTimeScale = false) {
     return DOStartColor(startValue, endValue, duration, ignoreTimeScale);
   }
-  tween::Tween DOColorOverTrail(engine::Color startValue, engine::Color endValue, float duration,
-                                bool ignoreTimeScale = false);
-  tween::Tween DOColor32OverTrail(engine::Color32 startValue, engine::Color32 endValue, float duration,
-                                  bool ignoreTimeScale = false) {
+  tween::Tweener DOColorOverTrail(engine::Color startValue, engine::Color endValue, float duration,
+                                  bool ignoreTimeScale = false);
+  tween::Tweener DOColor32OverTrail(engine::Color32 startValue, engine::Color32 endValue, float duration,
+                                    bool ignoreTimeScale = false) {
     return DOColorOverTrail(startValue, endValue, duration, ignoreTimeScale);
   }
 };

@@ -12,13 +12,13 @@ namespace presentation_detail {
 // every step. Killing the target's tweens stops it; with ignoreTimeScale it keeps its speed at any time
 // scale.
 template <class V, class Target, class Write>
-tween::Tween TweenOf(Target& target, V start, V end, float duration, bool ignoreTimeScale, Write write) {
+tween::Tweener TweenOf(Target& target, V start, V end, float duration, bool ignoreTimeScale, Write write) {
   engine::Ref<Target> ref(&target);
-  tween::Tween tween = tween::Tweens::To<V>([start] { return start; },
-                                            [ref, write](const V& value) {
-                                              if (Target* live = ref.Get()) write(*live, value);
-                                            },
-                                            end, duration);
+  tween::Tweener tween = tween::Tweens::To<V>([start] { return start; },
+                                              [ref, write](const V& value) {
+                                                if (Target* live = ref.Get()) write(*live, value);
+                                              },
+                                              end, duration);
   tween.SetTarget(target).SetUpdate(ignoreTimeScale);
   return tween;
 }
@@ -26,10 +26,10 @@ tween::Tween TweenOf(Target& target, V start, V end, float duration, bool ignore
 // A virtual float tween from `from` to `to`, handed to write(target, value) at every step; otherwise as
 // TweenOf.
 template <class Target, class Write>
-tween::Tween VirtualOf(Target& target, float from, float to, float duration, bool ignoreTimeScale,
-                       Write write) {
+tween::Tweener VirtualOf(Target& target, float from, float to, float duration, bool ignoreTimeScale,
+                         Write write) {
   engine::Ref<Target> ref(&target);
-  tween::Tween tween = tween::Tweens::Virtual(from, to, duration, [ref, write](float value) {
+  tween::Tweener tween = tween::Tweens::Virtual(from, to, duration, [ref, write](float value) {
     if (Target* live = ref.Get()) write(*live, value);
   });
   tween.SetTarget(target).SetUpdate(ignoreTimeScale);

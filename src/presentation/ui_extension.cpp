@@ -5,22 +5,28 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/culture.h"
 #include "engine/object.h"
-#include "presentation/number_text.h"
 #include "presentation/target_tween.h"
 #include "tween/tweens.h"
 
-using presentation_detail::FloatNumberText;
 using presentation_detail::TweenOf;
 using presentation_detail::VirtualOf;
-using presentation_detail::WholeNumberText;
 
 namespace {
 
+// Whole numbers as plain digits; floats in the general format of the device's culture, 7 digits at most.
+std::string WholeNumberText(int value) {
+  return engine::Culture::Current().FormatInteger(value);
+}
+std::string FloatNumberText(float value) {
+  return engine::Culture::Current().FormatGeneral(value, 7);
+}
+
 // A counting tween of T written into the text; no tween when the ends are equal.
 template <class T, class Text>
-std::optional<tween::Tween> CountInto(Text& target, T startValue, T endValue, float duration,
-                                      bool ignoreTimeScale) {
+std::optional<tween::Tweener> CountInto(Text& target, T startValue, T endValue, float duration,
+                                        bool ignoreTimeScale) {
   auto write = [](Text& text, T value) {
     if constexpr (std::is_same_v<T, int>) {
       text.SetText(WholeNumberText(value));
@@ -61,45 +67,45 @@ void UIExtension::SetLayer(engine::SceneObject& target, int layer, bool includeC
     SetLayer(transform.GetChild(i).GetSceneObject(), layer, true);
 }
 
-tween::Tween UIExtension::DOText(engine::MeshText& target, std::string endValue, float duration,
-                                 bool ignoreTimeScale, bool richTextEnabled, tween::ScrambleMode scrambleMode,
-                                 const std::string& scrambleChars) {
+tween::Tweener UIExtension::DOText(engine::MeshText& target, std::string endValue, float duration,
+                                   bool ignoreTimeScale, bool richTextEnabled,
+                                   tween::ScrambleMode scrambleMode, const std::string& scrambleChars) {
   engine::Ref<engine::MeshText> ref(&target);
-  tween::Tween tween = tween::Tweens::To([ref] { return ref ? ref->GetText() : std::string(); },
-                                         [ref](const std::string& shown) {
-                                           if (engine::MeshText* text = ref.Get()) text->SetText(shown);
-                                         },
-                                         std::move(endValue), duration);
+  tween::Tweener tween = tween::Tweens::To([ref] { return ref ? ref->GetText() : std::string(); },
+                                           [ref](const std::string& shown) {
+                                             if (engine::MeshText* text = ref.Get()) text->SetText(shown);
+                                           },
+                                           std::move(endValue), duration);
   tween.SetTextOptions(richTextEnabled, scrambleMode, scrambleChars)
       .SetTarget(target)
       .SetUpdate(ignoreTimeScale);
   return tween;
 }
 
-std::optional<tween::Tween> UIExtension::DONumber(engine::Text& target, int startValue, int endValue,
-                                                  float duration, bool ignoreTimeScale) {
+std::optional<tween::Tweener> UIExtension::DONumber(engine::Text& target, int startValue, int endValue,
+                                                    float duration, bool ignoreTimeScale) {
   return CountInto(target, startValue, endValue, duration, ignoreTimeScale);
 }
 
-std::optional<tween::Tween> UIExtension::DONumber(engine::Text& target, float startValue, float endValue,
-                                                  float duration, bool ignoreTimeScale) {
+std::optional<tween::Tweener> UIExtension::DONumber(engine::Text& target, float startValue, float endValue,
+                                                    float duration, bool ignoreTimeScale) {
   return CountInto(target, startValue, endValue, duration, ignoreTimeScale);
 }
 
-std::optional<tween::Tween> UIExtension::DONumber(engine::MeshText& target, int startValue, int endValue,
-                                                  float duration, bool ignoreTimeScale) {
+std::optional<tween::Tweener> UIExtension::DONumber(engine::MeshText& target, int startValue, int endValue,
+                                                    float duration, bool ignoreTimeScale) {
   return CountInto(target, startValue, endValue, duration, ignoreTimeScale);
 }
 
-std::optional<tween::Tween> UIExtension::DONumber(engine::MeshText& target, float startValue, float endValue,
-                                                  float duration, bool ignoreTimeScale) {
+std::optional<tween::Tweener> UIExtension::DONumber(engine::MeshText& target, float startValue,
+                                                    float endValue, float duration, bool ignoreTimeScale) {
   return CountInto(target, startValue, endValue, duration, ignoreTimeScale);
 }
 
-tween::Tween UIExtension::DORandomNumber(engine::MeshText& target, int finalValue, int randomMin,
-                                         int randomMax, float duration, bool ignoreTimeScale) {
+tween::Tweener UIExtension::DORandomNumber(engine::MeshText& target, int finalValue, int randomMin,
+                                           int randomMax, float duration, bool ignoreTimeScale) {
   engine::Ref<engine::MeshText> ref(&target);
-  tween::Tween tween = tween::Tweens::DelayedCall(
+  tween::Tweener tween = tween::Tweens::DelayedCall(
       duration,
       [ref, finalValue] {
         if (engine::MeshText* text = ref.Get()) text->SetText(WholeNumberText(finalValue));
@@ -111,25 +117,25 @@ tween::Tween UIExtension::DORandomNumber(engine::MeshText& target, int finalValu
   return tween;
 }
 
-tween::Tween UIExtension::DOColor(engine::Image& target, engine::Color startValue, engine::Color endValue,
-                                  float duration, bool ignoreTimeScale) {
+tween::Tweener UIExtension::DOColor(engine::Image& target, engine::Color startValue, engine::Color endValue,
+                                    float duration, bool ignoreTimeScale) {
   return TweenOf(target, startValue, endValue, duration, ignoreTimeScale,
                  [](engine::Image& image, engine::Color color) { image.SetColor(color); });
 }
 
-tween::Tween UIExtension::DOColor(engine::Image& target, engine::Color endValue, float duration,
-                                  bool ignoreTimeScale) {
+tween::Tweener UIExtension::DOColor(engine::Image& target, engine::Color endValue, float duration,
+                                    bool ignoreTimeScale) {
   return DOColor(target, target.GetColor(), endValue, duration, ignoreTimeScale);
 }
 
-tween::Tween UIExtension::DoAlpha(engine::CanvasGroup& target, float to, float duration,
-                                  bool ignoreTimeScale) {
+tween::Tweener UIExtension::DoAlpha(engine::CanvasGroup& target, float to, float duration,
+                                    bool ignoreTimeScale) {
   return VirtualOf(target, target.GetAlpha(), to, duration, ignoreTimeScale,
                    [](engine::CanvasGroup& group, float alpha) { group.SetAlpha(alpha); });
 }
 
-tween::Tween UIExtension::DoRange(engine::HsvModifier& target, float to, float duration,
-                                  bool ignoreTimeScale) {
+tween::Tweener UIExtension::DoRange(engine::HsvModifier& target, float to, float duration,
+                                    bool ignoreTimeScale) {
   return VirtualOf(target, target.range, to, duration, ignoreTimeScale,
                    [](engine::HsvModifier& modifier, float range) { modifier.range = range; });
 }

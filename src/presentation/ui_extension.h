@@ -25,39 +25,39 @@ class UIExtension {
   static void SetLayer(engine::SceneObject& target, int layer, bool includeChild);
 
   // Writes endValue over the target's text as it is when the tween starts.
-  static tween::Tween DOText(engine::MeshText& target, std::string endValue, float duration,
-                             bool ignoreTimeScale = false, bool richTextEnabled = true,
-                             tween::ScrambleMode scrambleMode = tween::ScrambleMode::None,
-                             const std::string& scrambleChars = {});
+  static tween::Tweener DOText(engine::MeshText& target, std::string endValue, float duration,
+                               bool ignoreTimeScale = false, bool richTextEnabled = true,
+                               tween::ScrambleMode scrambleMode = tween::ScrambleMode::None,
+                               const std::string& scrambleChars = {});
 
   // Counts from startValue, whatever the text shows, to endValue. Equal ends (floats within 1e-5) are no
   // count: the end is written at once and there is no tween. Whole numbers are written as plain digits,
   // floats in the general format of the device's culture with at most 7 significant digits.
-  static std::optional<tween::Tween> DONumber(engine::Text& target, int startValue, int endValue,
-                                              float duration, bool ignoreTimeScale = false);
-  static std::optional<tween::Tween> DONumber(engine::Text& target, float startValue, float endValue,
-                                              float duration, bool ignoreTimeScale = false);
-  static std::optional<tween::Tween> DONumber(engine::MeshText& target, int startValue, int endValue,
-                                              float duration, bool ignoreTimeScale = false);
-  static std::optional<tween::Tween> DONumber(engine::MeshText& target, float startValue, float endValue,
-                                              float duration, bool ignoreTimeScale = false);
+  static std::optional<tween::Tweener> DONumber(engine::Text& target, int startValue, int endValue,
+                                                float duration, bool ignoreTimeScale = false);
+  static std::optional<tween::Tweener> DONumber(engine::Text& target, float startValue, float endValue,
+                                                float duration, bool ignoreTimeScale = false);
+  static std::optional<tween::Tweener> DONumber(engine::MeshText& target, int startValue, int endValue,
+                                                float duration, bool ignoreTimeScale = false);
+  static std::optional<tween::Tweener> DONumber(engine::MeshText& target, float startValue, float endValue,
+                                                float duration, bool ignoreTimeScale = false);
 
   // For `duration` seconds shows a whole number drawn from randomMin up to but not including randomMax at
   // every frame, then finalValue for good. A delayed call without a target.
-  static tween::Tween DORandomNumber(engine::MeshText& target, int finalValue, int randomMin, int randomMax,
-                                     float duration, bool ignoreTimeScale = false);
+  static tween::Tweener DORandomNumber(engine::MeshText& target, int finalValue, int randomMin, int randomMax,
+                                       float duration, bool ignoreTimeScale = false);
 
   // The image's colour from startValue, or from the colour it has now.
-  static tween::Tween DOColor(engine::Image& target, engine::Color startValue, engine::Color endValue,
-                              float duration, bool ignoreTimeScale = false);
-  static tween::Tween DOColor(engine::Image& target, engine::Color endValue, float duration,
-                              bool ignoreTimeScale = false);
+  static tween::Tweener DOColor(engine::Image& target, engine::Color startValue, engine::Color endValue,
+                                float duration, bool ignoreTimeScale = false);
+  static tween::Tweener DOColor(engine::Image& target, engine::Color endValue, float duration,
+                                bool ignoreTimeScale = false);
 
   // The group's alpha, and the modifier's range, from what they are now.
-  static tween::Tween DoAlpha(engine::CanvasGroup& target, float to, float duration,
-                              bool ignoreTimeScale = false);
-  static tween::Tween DoRange(engine::HsvModifier& target, float to, float duration,
-                              bool ignoreTimeScale = false);
+  static tween::Tweener DoAlpha(engine::CanvasGroup& target, float to, float duration,
+                                bool ignoreTimeScale = false);
+  static tween::Tweener DoRange(engine::HsvModifier& target, float to, float duration,
+                                bool ignoreTimeScale = false);
 
   // The object's component of kind T that is not being destroyed, added when there is none.
   template <class T>

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/culture.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/hsv_modifier.h"
 #include "engine/ui/image.h"
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/text.h"
-#include "presentation/number_text.h"
 #include "tween/stepping_world.h"
 #include "tween/tweens.h"
 
@@ -24,9 +24,16 @@ using engine::Color;
 
 class UIExtensionTest : public tweentest::SteppingWorld {
  protected:
+  // Whatever the machine's locale: the invariant culture, unless a test sets another.
+  UIExtensionTest() { engine::Culture::SetCurrent(engine::Culture()); }
+  ~UIExtensionTest() override { engine::Culture::SetCurrent(before_); }
+
   engine::SceneObject& label = world.CreateSceneObject("label");
   engine::Text& text = label.AddComponent<engine::Text>();
   engine::MeshText& meshText = world.CreateSceneObject("mesh").AddComponent<engine::MeshText>();
+
+ private:
+  engine::Culture before_ = engine::Culture::Current();
 };
 
 TEST_F(UIExtensionTest, EqualEndsAreNoCountButShowTheEndAtOnce) {
@@ -59,7 +66,7 @@ TEST_F(UIExtensionTest, ACountStartsFromItsStartWhateverTheTextShowsAndEndsOnThe
     SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << (c.whole ? " whole" : " float"));
     for (engine::Text* target : {&text}) {
       target->SetText("999");
-      std::optional<tween::Tween> count =
+      std::optional<tween::Tweener> count =
           c.whole ? UIExtension::DONumber(*target, static_cast<int>(c.start), static_cast<int>(c.end), 1)
                   : UIExtension::DONumber(*target, c.start, c.end, 1);
       ASSERT_TRUE(count.has_value());
@@ -77,24 +84,29 @@ TEST_F(UIExtensionTest, ACountStartsFromItsStartWhateverTheTextShowsAndEndsOnThe
   EXPECT_EQ(meshText.GetText(), "2");
 }
 
-TEST_F(UIExtensionTest, NumberFormats) {
+// Floats follow the device's culture; whole numbers are plain digits in every culture.
+TEST_F(UIExtensionTest, CountedNumbersAreWrittenInTheDevicesCulture) {
   struct Case {
-    float value;
-    const char* shown;
+    const char* culture;
+    const char* half;
+    const char* big;
   };
-  const Case floats[] = {
-      {2.5f, "2.5"},
-      {-2.5f, "-2.5"},
-      {0.1f, "0.1"},
-      {1234567.0f, "1234567"},
-      {12345678.0f, "1.234568E+07"},
-      {0.0001f, "0.0001"},
-      {0.00001f, "1E-05"},
-      {-0.0f, "0"},
-      {1.0f / 3, "0.3333333"},
-  };
-  for (const Case& c : floats) EXPECT_EQ(presentation_detail::FloatNumberText(c.value), c.shown) << c.value;
-  EXPECT_EQ(presentation_detail::WholeNumberText(-1234567), "-1234567") << "no grouping";
+  const Case cases[] = {
+      {"en-US", "2.5", "1.234568E+07"}, {"de-DE", "2,5", "1,234568E+07"}, {"ru-RU", "2,5", "1,234568E+07"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.culture);
+    engine::Culture::SetCurrent(engine::Culture::FromName(c.culture));
+    UIExtension::DONumber(text, 2.5f, 2.5f, 1);
+    EXPECT_EQ(text.GetText(), c.half);
+    UIExtension::DONumber(meshText, 12345678.0f, 12345678.0f, 1);
+    EXPECT_EQ(meshText.GetText(), c.big);
+    UIExtension::DONumber(text, -1234567, -1234567, 1);
+    EXPECT_EQ(text.GetText(), "-1234567") << "no grouping";
+    UIExtension::DONumber(text, 0.0f, 1.0f, 1)->SetEase(tween::Ease::Linear);
+    world.Step(0.25f);
+    EXPECT_EQ(text.GetText(), std::string("0") + (c.half[1]) + "25") << "while counting too";
+    tween::Tweens::KillAll();
+  }
 }
 
 TEST_F(UIExtensionTest, TheFlickerNeverReachesItsMaximumAndEndsOnTheFinalValue) {
