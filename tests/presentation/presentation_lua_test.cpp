@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "engine/culture.h"
 #include "engine/lua/engine_lua.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/hsv_modifier.h"
 #include "engine/ui/material.h"
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/renderer.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "lua/error.h"
 #include "lua/exports.h"
@@ -19,6 +23,8 @@
 #include "presentation/renderer_group.h"
 #include "presentation/screen_adapter.h"
 #include "presentation/text_proxy.h"
+#include "tween/tween_lua.h"
+#include "tween/tweens.h"
 
 namespace {
 
@@ -27,6 +33,7 @@ class PresentationLuaTest : public ::testing::Test {
   PresentationLuaTest() {
     lua::Exports exports;
     RegisterEngineLua(exports);
+    RegisterTweenLua(exports);
     RegisterPresentationLua(exports);
     lua::InstallHost(L, exports);
   }
@@ -105,6 +112,51 @@ TEST_F(PresentationLuaTest, ScreenAdapterScaleAndLayers) {
   world.CreateSceneObject("child", &item);
   Run("Host.UIExtension.SetLayer(item, 5, true)");
   EXPECT_EQ(item.GetTransform().GetChild(0).GetSceneObject().Layer(), 5);
+}
+
+TEST_F(PresentationLuaTest, CountsOfBothKindsIntoBothTextsAndNilForEqualEnds) {
+  engine::Culture::SetCurrent(engine::Culture());
+  engine::Text& text = item.AddComponent<engine::Text>();
+  engine::MeshText& mesh = world.CreateSceneObject("mesh").AddComponent<engine::MeshText>();
+  SetGlobal("text", &text);
+  SetGlobal("mesh", &mesh);
+  EXPECT_EQ(Run("return Host.UIExtension.DONumber(text, 5, 5, 1)"), "nil");
+  EXPECT_EQ(text.GetText(), "5");
+  Run("whole = Host.UIExtension.DONumber(text, 0, 3, 1):SetEase(Host.Ease.Linear)");
+  Run("float = Host.UIExtension.DONumber(mesh, 0.0, 3, 1, true):SetEase(Host.Ease.Linear)");
+  world.Step(0.5f);
+  EXPECT_EQ(text.GetText(), "2") << "whole numbers round: 1.5 is 2";
+  EXPECT_EQ(mesh.GetText(), "1.5");
+  EXPECT_EQ(Run("return whole:IsActive()"), "true");
+  EXPECT_THROW(Run("Host.UIExtension.DONumber(item, 0, 1, 1)"), lua::Error) << "not a text";
+}
+
+TEST_F(PresentationLuaTest, TextFlickerAlphaAndRangeTweensChainFromLua) {
+  engine::MeshText& mesh = item.AddComponent<engine::MeshText>();
+  engine::CanvasGroup& group = item.AddComponent<engine::CanvasGroup>();
+  engine::HsvModifier& modifier = item.AddComponent<engine::HsvModifier>();
+  SetGlobal("mesh", &mesh);
+  SetGlobal("group", &group);
+  SetGlobal("modifier", &modifier);
+  mesh.SetText("ab");
+  Run("done = 0 Host.UIExtension.DOText(mesh, 'xyzw', 1):SetEase(Host.Ease.Linear)"
+      ":OnComplete(function() done = done + 1 end)");
+  Run("Host.UIExtension.DoAlpha(group, 0, 1):SetEase(Host.Ease.Linear)");
+  Run("Host.UIExtension.DoRange(modifier, 0.5, 1, false):SetEase(Host.Ease.Linear)");
+  world.Step(0.5f);
+  EXPECT_EQ(mesh.GetText(), "xy");
+  EXPECT_EQ(group.GetAlpha(), 0.5f);
+  EXPECT_NEAR(modifier.range, 0.3f, 1e-6f);
+  world.Step(0.5f);
+  EXPECT_EQ(Run("return done"), "1");
+  EXPECT_THROW(Run("Host.UIExtension.DOText(mesh, 'a', 1, false, true, 99)"), lua::Error);
+
+  Run("flicker = Host.UIExtension.DORandomNumber(mesh, 42, 0, 10, 0.5)");
+  world.Step(0.25f);
+  EXPECT_EQ(mesh.GetText().size(), 1u);
+  world.Step(0.5f);
+  EXPECT_EQ(mesh.GetText(), "42");
+  EXPECT_EQ(Run("return flicker:IsActive()"), "false");
 }
 
 }  // namespace

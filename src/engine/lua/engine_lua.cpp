@@ -9,6 +9,7 @@
 #include "engine/assets/data_asset.h"
 #include "engine/component.h"
 #include "engine/log.h"
+#include "engine/lua/ui_pieces_lua.h"
 #include "engine/object.h"
 #include "engine/platform/application.h"
 #include "engine/scene_object.h"
@@ -89,4 +90,6 @@ void RegisterEngineLua(lua::Exports& exports) {
   exports.Class<engine::DataAsset, engine::Object>("DataAsset")
       .Property("bytes", &engine::DataAsset::GetBytes)
       .Property("text", &engine::DataAsset::GetText);
+
+  engine_lua::RegisterUiPiecesLua(exports);
 }
