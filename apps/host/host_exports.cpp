@@ -5,6 +5,7 @@
 #include "diagnostics/diagnostics_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "lua/exports.h"
+#include "luahost/lua_export_config.h"
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
 #include "net/web_socket_lua.h"
@@ -33,6 +34,8 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterPresentationLua);
+  // Last, so that nothing a registrar adds escapes it.
+  LuaExportConfig::Apply(exports);
 }
 
 }  // namespace host
