@@ -31,10 +31,9 @@ namespace {
 // empty as the exports land. A callable shape whose types are all exported needs its C++ signature in
 // ShapeCases below.
 const std::set<std::string> kExpectedMissing = {
-    // Animation control, camera shake, tween helpers, button feedback, screen adaptation, proxies.
+    // Animation control, camera shake.
     "CallFromAnim", "CurveAsset", "AnimationExtensions", "RigAnimator", "AnimatorExtension", "CameraShake",
-    "AnimationMainCamShake", "UIExtension", "MyButtonTween", "ScreenAdapter", "TextProxy", "ImageProxy",
-    "ParticleProxy", "RendererGroup",
+    "AnimationMainCamShake",
     // Lua components and event forwarding, and the engine's UI types their callbacks take.
     "LuaComponentHelper", "LuaCanvasRaycastFilter", "LuaPointerEnterHandler", "LuaPointerExitHandler",
     "LuaPointerDownHandler", "LuaPointerUpHandler", "LuaPointerClickHandler", "LuaBeginDragHandler",

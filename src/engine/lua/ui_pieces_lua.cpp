@@ -12,7 +12,6 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/hsv_modifier.h"
 #include "engine/ui/image.h"
-#include "engine/ui/material.h"
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/particle_system.h"
 #include "engine/ui/raw_image.h"
@@ -37,14 +36,6 @@ void engine_lua::RegisterUiPiecesLua(lua::Exports& exports) {
   exports.Class<Texture, Object>("Texture")
       .Property("width", &Texture::Width)
       .Property("height", &Texture::Height);
-  exports.Class<Material, Object>("Material")
-      .Property(
-          "color", [](const Material& m) { return m.GetColor(); },
-          [](Material& m, Color color) { m.SetColor(color); })
-      .Method("HasProperty", [](const Material& m, const std::string& name) { return m.HasProperty(name); })
-      .Method("GetColor", [](const Material& m, const std::string& name) { return m.GetColor(name); })
-      .Method("SetColor", [](Material& m, const std::string& name, Color color) { m.SetColor(name, color); });
-
   exports.Class<Graphic, Behaviour>("Graphic").Property("color", &Graphic::GetColor, &Graphic::SetColor);
   exports.Class<Image, Graphic>("Image")
       .Property("sprite", &Image::GetSprite, &Image::SetSprite)
@@ -75,10 +66,9 @@ void engine_lua::RegisterUiPiecesLua(lua::Exports& exports) {
       .Field("horizontal", &ScrollRect::horizontal)
       .Field("vertical", &ScrollRect::vertical);
 
+  // Materials stay on the host's side: RendererGroup sets their alpha.
   exports.Class<Renderer, Component>("Renderer")
-      .Property("sortingOrder", &Renderer::SortingOrder, &Renderer::SetSortingOrder)
-      .Property("sharedMaterial", &Renderer::SharedMaterial, &Renderer::SetSharedMaterial)
-      .Property("material", [](Renderer& r) { return r.GetMaterial(); });
+      .Property("sortingOrder", &Renderer::SortingOrder, &Renderer::SetSortingOrder);
   // The colours as one constant colour: a two-colour start reads as its upper colour.
   exports.Class<ParticleSystem, Component>("ParticleSystem")
       .Property(

@@ -1,5 +1,5 @@
 // The Lua exports of the UI and rendering pieces: images, raw images, texts of both kinds, canvases,
-// buttons, scroll views, renderers and materials, particle colours, the HSV modifier, sprites, textures,
+// buttons, scroll views, renderers' sorting orders, particle colours, the HSV modifier, sprites, textures,
 // and Color32.
 #pragma once
 
