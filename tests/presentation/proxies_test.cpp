@@ -9,13 +9,16 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/hsv_modifier.h"
 #include "engine/ui/image.h"
+#include "engine/ui/material.h"
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/particle_system.h"
 #include "engine/ui/raw_image.h"
+#include "engine/ui/renderer.h"
 #include "presentation/graphic_proxy.h"
 #include "presentation/hsv_effect_proxy.h"
 #include "presentation/image_proxy.h"
 #include "presentation/particle_proxy.h"
+#include "presentation/renderer_group.h"
 #include "presentation/scene_object_proxy.h"
 #include "presentation/text_proxy.h"
 #include "presentation/texture_image_proxy.h"
@@ -203,6 +206,62 @@ TEST_F(ProxyTest, HsvRangeTweenStartsFromTheFirstModifierAndNeedsOne) {
   proxy.HsvModifiers.insert(proxy.HsvModifiers.begin(), nullptr);
   EXPECT_THROW(proxy.DoRange(1, 1), std::logic_error)
       << "a missing first modifier has no range to start from";
+}
+
+class RendererGroupTest : public tweentest::SteppingWorld {
+ protected:
+  engine::Renderer& RendererOn(engine::SceneObject& object, engine::Material& shared) {
+    engine::Renderer& renderer = object.AddComponent<engine::Renderer>();
+    renderer.SetSharedMaterial(&shared);
+    return renderer;
+  }
+
+  engine::Material main{"main", {"_Color"}};
+  engine::Material tint{"tint", {"_TintColor"}};
+  engine::Material both{"both", {"_Color", "_TintColor"}};
+  engine::Material neither{"neither", {"_Emission"}};
+  engine::SceneObject& root = world.CreateSceneObject("group");
+};
+
+TEST_F(RendererGroupTest, AlphaReachesTheMainAndTintColoursOfEachRenderersOwnMaterial) {
+  main.SetColor({0.2f, 0.4f, 0.6f, 1});
+  tint.SetColor("_TintColor", {0.1f, 0.1f, 0.1f, 1});
+  engine::Renderer& onMain = RendererOn(root, main);
+  engine::Renderer& onTint = RendererOn(world.CreateSceneObject("a", &root), tint);
+  engine::Renderer& onBoth = RendererOn(world.CreateSceneObject("b", &root), both);
+  engine::Renderer& onNeither = RendererOn(world.CreateSceneObject("c", &root), neither);
+  root.AddComponent<RendererGroup>().SetAlpha(0.5f);
+
+  EXPECT_EQ(onMain.GetMaterial()->GetColor(), (Color{0.2f, 0.4f, 0.6f, 0.5f}));
+  EXPECT_EQ(onTint.GetMaterial()->GetColor("_TintColor"), (Color{0.1f, 0.1f, 0.1f, 0.5f}));
+  EXPECT_FALSE(onTint.GetMaterial()->HasProperty("_Color"));
+  EXPECT_EQ(onBoth.GetMaterial()->GetColor().a, 0.5f);
+  EXPECT_EQ(onBoth.GetMaterial()->GetColor("_TintColor").a, 0.5f);
+  EXPECT_EQ(onNeither.GetMaterial()->GetColor("_Emission"), Color::White()) << "left alone";
+  EXPECT_EQ(main.GetColor().a, 1) << "the shared material is never changed";
+  EXPECT_EQ(onMain.GetMaterial()->Name(), "main (Instance)");
+}
+
+TEST_F(RendererGroupTest, TheRenderersAreThoseActiveAtTheLastEnable) {
+  engine::SceneObject& hidden = world.CreateSceneObject("hidden", &root);
+  engine::Renderer& below = RendererOn(world.CreateSceneObject("below", &hidden), main);
+  hidden.SetActive(false);
+  RendererGroup& group = root.AddComponent<RendererGroup>();
+  EXPECT_EQ(group.Alpha(), 1.0f);
+  group.SetAlpha(2.0f);
+  EXPECT_EQ(group.Alpha(), 2.0f) << "not clamped";
+  hidden.SetActive(true);
+  group.SetAlpha(0.25f);
+  EXPECT_EQ(below.GetMaterial()->GetColor().a, 1) << "not collected while it was inactive";
+
+  group.SetEnabled(false);
+  group.SetEnabled(true);
+  EXPECT_EQ(below.GetMaterial()->GetColor().a, 0.25f) << "the stored alpha, on what the enable collects";
+
+  // A renderer destroyed since is passed over.
+  world.DestroyImmediate(below);
+  group.SetAlpha(0.75f);
+  EXPECT_TRUE(group.renderers[0] == nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // What Lua sees of the presentation toolkit.
-#include "presentation/presentation_lua.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +18,7 @@
 #include "lua/state.h"
 #include "presentation/my_button_tween.h"
 #include "presentation/my_button_tween_lua_bridge.h"
+#include "presentation/presentation_lua.h"
 #include "presentation/renderer_group.h"
 #include "presentation/screen_adapter.h"
 #include "presentation/text_proxy.h"

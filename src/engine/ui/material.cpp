@@ -14,7 +14,7 @@ Material::Material(std::string name, const std::vector<std::string>& colorProper
   }
 }
 
-Material::Material(std::string name, const Material& source)
+Material::Material(const Material& source, std::string name)
     : Object(std::move(name)), colors_(source.colors_) {}
 
 Material::~Material() = default;

@@ -16,7 +16,7 @@ class Material : public Object {
   // A material whose shader has these colour properties, each white to begin with.
   explicit Material(std::string name = {}, const std::vector<std::string>& colorProperties = {"_Color"});
   // A copy of `source` under another name: how a renderer's own material instance begins.
-  Material(std::string name, const Material& source);
+  Material(const Material& source, std::string name);
   ~Material() override;
 
   // The main colour's property.

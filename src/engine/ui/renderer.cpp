@@ -13,7 +13,7 @@ Material* Renderer::GetMaterial() {
   if (!instance_) {
     Material* shared = shared_.Get();
     if (shared == nullptr) return nullptr;
-    instance_ = std::make_unique<Material>(shared->Name() + " (Instance)", *shared);
+    instance_ = std::make_unique<Material>(*shared, shared->Name() + " (Instance)");
   }
   return instance_.get();
 }
