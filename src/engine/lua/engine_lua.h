@@ -1,5 +1,5 @@
-// The Lua exports of the engine: Application, Time, Debug, Object, SceneObject, Component, Transform and
-// Behaviour, bundles and their assets, and the UI and rendering pieces (ui_pieces_lua.h).
+// The Lua exports of the engine: Application, Time, Debug, Object, SceneObject, Component, Transform,
+// Behaviour, the math records, scene files, the UI pieces and the event system.
 #pragma once
 
 namespace lua {
