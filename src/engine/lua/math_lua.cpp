@@ -1,7 +1,6 @@
-#include "engine/lua/engine_lua_parts.h"
-
 #include <cstdint>
 
+#include "engine/lua/engine_lua_parts.h"
 #include "engine/math.h"
 #include "lua/exports.h"
 

@@ -108,7 +108,9 @@ void RegisterEventSystem(lua::Exports& exports) {
 void RegisterDrawnPieces(lua::Exports& exports) {
   using namespace engine;
   exports.Class<Sprite, Object>("Sprite");
-  exports.Class<Texture, Object>("Texture").Property("width", &Texture::Width).Property("height", &Texture::Height);
+  exports.Class<Texture, Object>("Texture")
+      .Property("width", &Texture::Width)
+      .Property("height", &Texture::Height);
   exports.Class<RawImage, Graphic>("RawImage")
       .Property("texture", &RawImage::GetTexture, &RawImage::SetTexture)
       .Property("uvRect", &RawImage::UvRect, &RawImage::SetUvRect);
@@ -150,7 +152,8 @@ void engine_lua::RegisterUiLua(lua::Exports& exports) {
       .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
       .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
       .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
-      .Property("anchoredPosition3D", &RectTransform::AnchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+      .Property("anchoredPosition3D", &RectTransform::AnchoredPosition3D,
+                &RectTransform::SetAnchoredPosition3D)
       .Method("ScreenRect", &RectTransform::ScreenRect)
       .Method("Contains", &RectTransform::Contains);
   exports.Class<engine::Graphic, engine::Behaviour>("Graphic")

@@ -29,7 +29,9 @@ void RegisterUiSceneTypes(SceneTypes& types) {
   types.ComponentType<Graphic>("Graphic")
       .Property("color", &Graphic::SetColor)
       .Property("raycastTarget", &Graphic::SetRaycastTarget);
-  types.ComponentType<Text, Graphic>("Text").Property("text", &Text::SetText).Property("fontSize", &Text::SetFontSize);
+  types.ComponentType<Text, Graphic>("Text")
+      .Property("text", &Text::SetText)
+      .Property("fontSize", &Text::SetFontSize);
   types.ComponentType<MeshText, Graphic>("MeshText")
       .Property("text", &MeshText::SetText)
       .Property("fontSize", &MeshText::SetFontSize)
