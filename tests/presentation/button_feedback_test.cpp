@@ -9,7 +9,10 @@
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_data.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/resources.h"
 #include "luahost/lua_audio_manager.h"
 #include "presentation/my_button_config.h"
@@ -158,6 +161,39 @@ TEST_F(ButtonFeedbackTest, TheClickSoundPlaysAtItsMoment) {
   MyButtonTween& silent = world.CreateSceneObject("silent").AddComponent<MyButtonTween>();
   Down(silent);
   EXPECT_TRUE(silent.isPressed);
+}
+
+// The event system delivers the pointer's events: no click for a press dragged off the button.
+TEST_F(ButtonFeedbackTest, ThroughTheEventSystemAPressDraggedOffClicksNot) {
+  buttonObject.AddComponent<engine::RectTransform>();
+  buttonObject.AddComponent<engine::Image>();
+  MyButtonTween& feedback = buttonObject.AddComponent<MyButtonTween>();
+  feedback.clickSoundTiming = MyButtonTween::ClickSoundTiming::Click;
+  engine::EventSystem& events = engine::EventSystem::Of(world);
+  const engine::Vector2 on{10, 20};
+  const engine::Vector2 off{400, 400};
+  ASSERT_EQ(events.Raycast(on), &buttonObject);
+
+  events.Tap(on);
+  EXPECT_EQ(audio->sounds.size(), 1u);
+  events.PointerDown(0, on);
+  EXPECT_TRUE(buttonObject.GetComponent<tween::PositionTweener>()->Enabled()) << "pressed";
+  events.PointerMove(0, off);
+  events.PointerUp(0, off);
+  EXPECT_EQ(audio->sounds.size(), 1u) << "dragged off: no click";
+  Run(0.25f);
+  EXPECT_EQ(transform.LocalPosition(), (Vector3{10, 20, 0})) << "released all the same";
+
+  // The offset tool follows the same pointer through the trigger it adds at start.
+  MyButtonOffset& offset = buttonObject.AddComponent<MyButtonOffset>();
+  offset.pressed = {0, 0, 7};
+  world.Step(0.05f);
+  events.PointerDown(0, on);
+  Run(0.25f);
+  EXPECT_EQ(transform.LocalPosition().z, 7);
+  events.PointerUp(0, on);
+  Run(0.25f);
+  EXPECT_EQ(transform.LocalPosition().z, 0);
 }
 
 TEST_F(ButtonFeedbackTest, ResetAndPressRestartsThePressFromTheRestPose) {
