@@ -7,8 +7,10 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/hsv_modifier.h"
+#include "engine/ui/image.h"
 #include "engine/ui/material.h"
 #include "engine/ui/mesh_text.h"
+#include "engine/ui/particle_system.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -16,8 +18,10 @@
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "presentation/image_proxy.h"
 #include "presentation/my_button_tween.h"
 #include "presentation/my_button_tween_lua_bridge.h"
+#include "presentation/particle_proxy.h"
 #include "presentation/presentation_lua.h"
 #include "presentation/renderer_group.h"
 #include "presentation/screen_adapter.h"
@@ -156,6 +160,44 @@ TEST_F(PresentationLuaTest, TextFlickerAlphaAndRangeTweensChainFromLua) {
   world.Step(0.5f);
   EXPECT_EQ(mesh.GetText(), "42");
   EXPECT_EQ(Run("return flicker:IsActive()"), "false");
+}
+
+TEST_F(PresentationLuaTest, ColoursCrossAsRecordsOrTablesOfTheirFields) {
+  ImageProxy& proxy = item.AddComponent<ImageProxy>();
+  engine::Image& image = world.CreateSceneObject("image").AddComponent<engine::Image>();
+  proxy.ImageComponents = {&image};
+  SetGlobal("proxy", &proxy);
+  SetGlobal("image", &image);
+  Run("proxy.color = Host.Color(1, 0, 0, 1)");
+  EXPECT_EQ(image.GetColor(), engine::Color::Red());
+  Run("proxy.color32 = Host.Color32(0, 255, 0, 255)");
+  EXPECT_EQ(image.GetColor(), engine::Color::Green());
+  Run("proxy:DOColor({r = 0, g = 0, b = 0, a = 1}, Host.Color(1, 1, 1, 1), 1):SetEase(Host.Ease.Linear)");
+  world.Step(0.5f);
+  EXPECT_EQ(image.GetColor(), (engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  tween::Tweens::KillAll();
+
+  // UIExtension.DOColor with and without a start.
+  Run("Host.UIExtension.DOColor(image, Host.Color(0, 0, 1, 1), Host.Color(0, 0, 0, 1), "
+      "1):SetEase(Host.Ease.Linear)");
+  world.Step(0.5f);
+  EXPECT_EQ(image.GetColor(), (engine::Color{0, 0, 0.5f, 1}));
+  tween::Tweens::KillAll();
+  Run("Host.UIExtension.DOColor(image, Host.Color(1, 0, 0.5, 1), 1, true):SetEase(Host.Ease.Linear)");
+  world.Time().SetTimeScale(0);
+  world.Step(0.5f);
+  EXPECT_EQ(image.GetColor(), (engine::Color{0.5f, 0, 0.5f, 1})) << "from its colour, on unscaled time";
+  world.Time().SetTimeScale(1);
+  EXPECT_THROW(Run("Host.UIExtension.DOColor(image, 'red', 1)"), lua::Error);
+
+  ParticleProxy& particles = item.AddComponent<ParticleProxy>();
+  engine::ParticleSystem& system = world.CreateSceneObject("fx").AddComponent<engine::ParticleSystem>();
+  particles.ParticleComponents = {&system};
+  SetGlobal("particles", &particles);
+  Run("particles.startColor32 = Host.Color32(0, 0, 255, 255) particles:DOColorOverTrail(Host.Color(0, 0, 0, "
+      "1), "
+      "Host.Color(1, 1, 1, 1), 1)");
+  EXPECT_EQ(system.StartColor().color(), engine::Color::Blue());
 }
 
 }  // namespace
