@@ -5,6 +5,7 @@
 #include "config/build_settings.h"
 #include "host/commands.h"
 #include "host/option_table.h"
+#include "host/platform_choice.h"
 
 namespace host {
 
@@ -28,7 +29,11 @@ OptionTable RunFlags(RunOptions& options) {
              CountInto(options.frames, 0))
       .Switch("--keep-going",
               "log a Lua error that escapes a frame and play on (default: stop with\nstatus 1)",
-              options.keepGoing);
+              options.keepGoing)
+      .Value("--platform", "NAME",
+             "the platform services: desktop (the default), or android, the Android\n"
+             "platform's over the desktop's Java machine",
+             PlatformInto(options.platform));
   return table;
 }
 
@@ -101,6 +106,7 @@ int Run(std::span<const std::string> args) {
       throw UsageError("GAME_DIR and --assets both name the game: give one of them", "run");
     options.gameDir = parsed.positionals[0];
   }
+  ChoosePlatform(options.platform);
   return RunGame(options);
 }
 

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string data;        // empty: a folder beside the assets, or a temporary one for gameDir
   long frames = -1;        // negative: until the game quits
   bool keepGoing = false;  // a Lua error of a frame is logged and the game plays on
+  std::string platform = "desktop";  // whose platform services: "desktop" or "android"
 };
 
 // Boots like a phone: the boot scene, LuaManager.Initialize, frames with the clock until the game quits.

@@ -7,6 +7,8 @@
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
 #include "net/web_socket_lua.h"
+#include "platform/android/platform_android_lua.h"
+#include "platform/platform_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -23,6 +25,8 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);
+  exports.Register(&RegisterPlatformLua);
+  exports.Register(&RegisterPlatformAndroidLua);
 }
 
 }  // namespace host

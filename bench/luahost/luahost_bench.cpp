@@ -1,6 +1,7 @@
 // The Lua host's two hot paths against plain Lua doing the same work: require from the core archive,
 // and a frame of registered update functions.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "luahost/lua_environment.h"
 #include "luahost/lua_manager.h"
 #include "luahost/luahost_lua.h"
+#include "luahost/persistent_loader.h"
 #include "publish/publisher.h"
 #include "storage/crypt.h"
 #include "support/ratio_reporter.h"
@@ -27,6 +29,9 @@ namespace {
 
 constexpr int kModules = 1000;
 constexpr int kUpdates = 1000;
+// A fresh environment's first rounds grow its heap, string table and registry: those are not what is
+// compared, and would weigh on whichever benchmark runs first. They run before the timing.
+constexpr int kWarmUpRounds = 3;
 
 std::string ModuleName(int i) {
   return "Game.Modules.m" + std::to_string(i);
@@ -38,6 +43,7 @@ std::string ModuleSource(int i) {
 // A packaged assets folder with 1,000 small modules and an empty writable data folder.
 struct Folders {
   fs::path root = fs::temp_directory_path() / ("zerun-bench-" + std::to_string(::getpid()));
+  fs::path busyDataPath = root / "busy-data" / "files";
   Folders() {
     fs::remove_all(root);
     for (int i = 0; i < kModules; ++i) {
@@ -56,6 +62,14 @@ struct Folders {
     config.settingsPath = root / "data" / "settings" / "settings.db";
     config.applicationDataPath = root / "data";
     fs::create_directories(config.dataPath);
+    // A data folder as a later start finds it: 1,000 downloaded code files, none of them a module that
+    // is required here, and a catalogue.
+    fs::create_directories(busyDataPath / "s");
+    fs::create_directories(busyDataPath / "manifests");
+    for (int i = 0; i < kModules; ++i) {
+      std::ofstream(busyDataPath / "s" / Crypt::CryptSHA256String("Game.Other.m" + std::to_string(i))) << "x";
+    }
+    std::ofstream(busyDataPath / "manifests" / Crypt::CryptSHA256String("catalogue")) << "x";
     engine::Application::Configure(config);
     engine::Log::SetConsole(false);
   }
@@ -77,31 +91,59 @@ constexpr const char* kRequireAll = R"(
   end
 )";
 
-void RequireThrough(benchmark::State& state, bool withPersistentLoader) {
+enum class Loaders { CoreArchive, Host, HostBesideDownloadedFiles, HostLookingAtTheDisk };
+
+void RequireThrough(benchmark::State& state, Loaders loaders) {
   TheFolders();
   luahost::LuaEnvironment env;
-  if (withPersistentLoader)
-    env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
+  switch (loaders) {
+    case Loaders::CoreArchive:
+      Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
+      break;
+    case Loaders::Host:
+      LuaManager::AddModuleLoaders(env);
+      break;
+    case Loaders::HostBesideDownloadedFiles:
+      luahost::AddPersistentLoader(env, TheFolders().busyDataPath);
+      Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
+      break;
+    case Loaders::HostLookingAtTheDisk:
+      env.AddLoader([](std::string& name) { return LuaManager::PersistentLoader(name); });
+      Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
+      break;
+  }
   env.DoString(kRequireAll);
   lua_State* L = env.L();
-  for (auto _ : state) {
+  auto requireAll = [L] {
     lua_getglobal(L, "requireAll");
     lua::ProtectedCall(L, 0, 0);
-  }
-  Zerun::Zerun::OnLuaEnvDestroy();
+  };
+  for (int round = 0; round < kWarmUpRounds; ++round) requireAll();
+  for (auto _ : state) requireAll();
   state.SetItemsProcessed(state.iterations() * kModules);
 }
 
 void BM_RequireFromCoreArchive(benchmark::State& state) {
-  RequireThrough(state, false);
+  RequireThrough(state, Loaders::CoreArchive);
 }
 BENCHMARK(BM_RequireFromCoreArchive)->Unit(benchmark::kMicrosecond);
 
+// As Initialize installs them: the persistent loader with its folder listings, then the core archive.
 void BM_RequireThroughHostLoaders(benchmark::State& state) {
-  RequireThrough(state, true);
+  RequireThrough(state, Loaders::Host);
 }
 BENCHMARK(BM_RequireThroughHostLoaders)->Unit(benchmark::kMicrosecond);
+
+void BM_RequireThroughHostLoadersBesideDownloadedFiles(benchmark::State& state) {
+  RequireThrough(state, Loaders::HostBesideDownloadedFiles);
+}
+BENCHMARK(BM_RequireThroughHostLoadersBesideDownloadedFiles)->Unit(benchmark::kMicrosecond);
+
+// The persistent loader looking for each candidate file on the disk, as it did before the listings.
+void BM_RequireThroughHostLoadersLookingAtTheDisk(benchmark::State& state) {
+  RequireThrough(state, Loaders::HostLookingAtTheDisk);
+}
+BENCHMARK(BM_RequireThroughHostLoadersLookingAtTheDisk)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadBufferFromMemory(benchmark::State& state) {
   std::vector<std::string> sources;
@@ -113,12 +155,14 @@ void BM_LoadBufferFromMemory(benchmark::State& state) {
   }
   luahost::LuaEnvironment env;
   lua_State* L = env.L();
-  for (auto _ : state) {
+  auto loadAll = [&] {
     for (int i = 0; i < kModules; ++i) {
       lua::LoadBuffer(L, sources[i].data(), sources[i].size(), names[i].c_str());
       lua::ProtectedCall(L, 0, 0);
     }
-  }
+  };
+  for (int round = 0; round < kWarmUpRounds; ++round) loadAll();
+  for (auto _ : state) loadAll();
   state.SetItemsProcessed(state.iterations() * kModules);
 }
 BENCHMARK(BM_LoadBufferFromMemory)->Unit(benchmark::kMicrosecond);
@@ -193,12 +237,20 @@ BENCHMARK(BM_PlainLuaLoopOver1000Functions)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The folders are written before any timing starts, and on the disk, so that writing them back does
+  // not slow down whichever benchmark happens to run first.
+  TheFolders();
+  ::sync();
   return bench_support::RunWithRatios(
       argc, argv,
       {{"require 1,000 modules: core archive loader / loadbuffer", "BM_RequireFromCoreArchive",
         "BM_LoadBufferFromMemory", "reported"},
        {"require 1,000 modules: host loaders (persistent first) / loadbuffer", "BM_RequireThroughHostLoaders",
-        "BM_LoadBufferFromMemory", "reported"},
+        "BM_LoadBufferFromMemory", "target <= 2"},
+       {"the same beside 1,000 downloaded files of other modules / loadbuffer",
+        "BM_RequireThroughHostLoadersBesideDownloadedFiles", "BM_LoadBufferFromMemory", "reported"},
+       {"require 1,000 modules: host loaders, every candidate looked at on the disk / loadbuffer",
+        "BM_RequireThroughHostLoadersLookingAtTheDisk", "BM_LoadBufferFromMemory", "reported"},
        {"frame with 1,000 registered updates / plain Lua loop", "BM_FrameWith1000RegisteredUpdates",
         "BM_PlainLuaLoopOver1000Functions", "target <= 1.3"}});
 }

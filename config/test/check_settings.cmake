@@ -5,7 +5,8 @@
 #
 # cmake -DCONFIG_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX=... -P check_settings.cmake
 set(credential_names
-    ZERUN_MOB_APP_KEY ZERUN_MOB_APP_SECRET ZERUN_TAPTAP_CLIENT_ID ZERUN_TAPTAP_CLIENT_TOKEN ZERUN_BUGLY_APP_ID)
+    ZERUN_MOB_APP_KEY ZERUN_MOB_APP_SECRET ZERUN_TAPTAP_CLIENT_ID ZERUN_TAPTAP_CLIENT_TOKEN ZERUN_BUGLY_APP_ID
+    ZERUN_SMS_TEMPLATE_ID)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -93,6 +94,9 @@ run_case(wrong_length quoted.json none.env refused
 run_case(upper_case quoted.json none.env refused
          MESSAGE "ZERUN_BUGLY_APP_ID" "10 lower-case hexadecimal digits"
          ENV ZERUN_BUGLY_APP_ID=A1B2C3D4E5)
+run_case(letters_in_digits quoted.json none.env refused
+         MESSAGE "ZERUN_SMS_TEMPLATE_ID" "8 decimal digits"
+         ENV ZERUN_SMS_TEMPLATE_ID=secret12)
 run_case(quoted_in_file quoted.json quoted.env refused
          MESSAGE "ZERUN_BUGLY_APP_ID (from ${WORK_DIR}/quoted.env)" "has 10 characters")
 run_case(control_in_edition control.json none.env refused

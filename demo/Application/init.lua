@@ -3,6 +3,7 @@
 local Board = require("Game.Board")
 local Player = require("Game.Player")
 local Render = require("Game.Render")
+local Platform = require("Game.Platform")
 
 local MOVES = 12
 local FRAMES_PER_MOVE = 8
@@ -64,3 +65,4 @@ manager:RegisterUpdate(function(dt) componentUpdates = componentUpdates + 1 end)
 print(string.format("[demo] a %dx%d board of %d elements, rated %d by the host; %d moves to play",
   board.width, board.height, #Board.KINDS, Player.rate(board), MOVES))
 print(Render.board(board))
+Platform.tour()

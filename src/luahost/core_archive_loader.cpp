@@ -1,5 +1,7 @@
 #include "luahost/core_archive_loader.h"
 
+#include <memory>
+
 #include "config/build_settings.h"
 #include "engine/log.h"
 #include "engine/platform/packaged_assets.h"
@@ -8,6 +10,30 @@
 #include "storage/crypt.h"
 
 namespace Zerun {
+
+// The first entry of a name is the one found, as the archive's own lookup would.
+CoreArchive::CoreArchive(ZipArchive archive) : zipArchive(std::move(archive)) {
+  const std::size_t count = zipArchive->EntryCount();
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) entries.emplace(zipArchive->EntryName(i), i);
+}
+
+std::optional<engine::Bytes> CoreArchive::Load(const std::string& path) {
+  if (!zipArchive) return std::nullopt;
+  auto entry = entries.find(Crypt::CryptSHA256String(path));
+  if (entry == entries.end()) return std::nullopt;
+  ms.clear();
+  zipArchive->Read(entry->second, ms);
+  engine::Bytes module(ms.begin(), ms.end());
+  Crypt::CryptBytesInPlace(module);
+  return module;
+}
+
+void CoreArchive::Close() {
+  zipArchive.reset();
+  entries = {};
+  ms = engine::Bytes();
+}
 
 std::string Zerun::CoreArchivePath() {
   return "/a/" + std::string(build_settings::storage::coreArchiveName) + ".bundle";
@@ -25,26 +51,25 @@ void Zerun::OnLuaEnvCreate(luahost::LuaEnvironment& env, const std::string& data
     engine::Log::Error("Code not loaded");
     return;
   }
-  // A restart opens the archive again; the new one takes the old one's place.
-  // Errors name the archive's file, which is what a developer looks at.
-  zipArchive = ZipArchive::OpenMemory(assets.ReadAll(path),
-                                      "core archive " + (assets.Root() / path.substr(1)).string());
-  env.AddLoader([](std::string& name) { return CodeLoader(name); });
+  // Every Initialize opens the archive again, for its own environment. Errors name the archive's file,
+  // which is what a developer looks at.
+  env.SetCoreArchive(std::make_unique<CoreArchive>(ZipArchive::OpenMemory(
+      assets.ReadAll(path), "core archive " + (assets.Root() / path.substr(1)).string())));
+  env.AddLoader([&env](std::string& name) { return CodeLoader(env, name); });
 }
 
-std::optional<engine::Bytes> Zerun::CodeLoader(std::string& path) {
-  if (!zipArchive) return std::nullopt;
-  std::optional<std::size_t> entry = zipArchive->Find(Crypt::CryptSHA256String(path));
-  if (!entry) return std::nullopt;
-  ms.clear();
-  zipArchive->Read(*entry, ms);
-  engine::Bytes module(ms.begin(), ms.end());
-  Crypt::CryptBytesInPlace(module);
-  return module;
+std::optional<engine::Bytes> Zerun::CodeLoader(luahost::LuaEnvironment& env, std::string& path) {
+  CoreArchive* archive = env.CoreArchive();
+  return archive ? archive->Load(path) : std::nullopt;
 }
 
-void Zerun::OnLuaEnvDestroy() {
-  zipArchive.reset();
+void Zerun::OnLuaEnvDestroy(luahost::LuaEnvironment& env) {
+  if (CoreArchive* archive = env.CoreArchive()) archive->Close();
+}
+
+bool Zerun::IsArchiveOpen(const luahost::LuaEnvironment& env) {
+  const CoreArchive* archive = env.CoreArchive();
+  return archive != nullptr && archive->IsOpen();
 }
 
 }  // namespace Zerun

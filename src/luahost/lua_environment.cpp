@@ -3,6 +3,7 @@
 #include "lua/boundary.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"
+#include "luahost/core_archive_loader.h"
 
 namespace luahost {
 
@@ -71,6 +72,12 @@ LuaEnvironment::LuaEnvironment() {
   lua_pushliteral(L, "");
   lua_setfield(L, -2, "cpath");
   lua_pop(L, 1);
+}
+
+LuaEnvironment::~LuaEnvironment() = default;
+
+void LuaEnvironment::SetCoreArchive(std::unique_ptr<Zerun::CoreArchive> archive) {
+  coreArchive_ = std::move(archive);
 }
 
 void LuaEnvironment::AddLoader(Loader loader) {

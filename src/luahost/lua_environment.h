@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include "engine/bytes.h"
 #include "lua/ref.h"
 #include "lua/state.h"
+
+namespace Zerun {
+class CoreArchive;
+}
 
 namespace luahost {
 
@@ -23,12 +28,17 @@ class LuaEnvironment {
   // from package.preload and the custom loaders (in the order added) only: no search paths, no native
   // libraries. load, loadfile and dofile accept text chunks only, as the loaders do.
   LuaEnvironment();
+  ~LuaEnvironment();
   LuaEnvironment(const LuaEnvironment&) = delete;
   LuaEnvironment& operator=(const LuaEnvironment&) = delete;
 
   lua_State* L() const { return state_.Get(); }
   void AddLoader(Loader loader);
   std::size_t LoaderCount() const { return loaders_.size(); }
+  // The core archive opened for this environment, which its archive loader reads; none in development
+  // mode or when the archive is missing (Zerun::Zerun::OnLuaEnvCreate).
+  Zerun::CoreArchive* CoreArchive() const { return coreArchive_.get(); }
+  void SetCoreArchive(std::unique_ptr<Zerun::CoreArchive> archive);
 
   // Runs a text chunk; a Lua error throws lua::Error.
   void DoString(std::string_view code, const char* chunkName = "chunk");
@@ -54,8 +64,10 @@ class LuaEnvironment {
  private:
   static int Searcher(lua_State* L);
 
-  lua::State state_;
+  // Before the runtime, so that they outlive it: finalizers run while it closes.
   std::vector<Loader> loaders_;
+  std::unique_ptr<Zerun::CoreArchive> coreArchive_;
+  lua::State state_;
   long ticks_ = 0;
   long fullCollections_ = 0;
 };

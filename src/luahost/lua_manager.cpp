@@ -7,6 +7,7 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "lua/stack_guard.h"
 #include "lua/table.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/disposable_behaviour.h"
@@ -53,18 +54,106 @@ std::optional<engine::Bytes> LuaManager::PersistentLoader(std::string& path) {
   return luahost::LoadPersistentModule(engine::Application::DataPath(), path);
 }
 
+void LuaManager::AddModuleLoaders(luahost::LuaEnvironment& env) {
+  luahost::AddPersistentLoader(env, engine::Application::DataPath());
+  Zerun::Zerun::OnLuaEnvCreate(env, engine::Application::ApplicationDataPath());
+}
+
 void LuaManager::Initialize() {
+  // Each call opens a new environment and runs the entry module in it, so a call from that code would
+  // never end.
+  if (_initializing) {
+    throw std::logic_error(
+        "LuaManager.Initialize: called again by the code that Initialize is running (Application.init or "
+        "a module it requires); Initialize starts the Lua side once, and Restart starts it again later");
+  }
+  _initializing = true;
+  struct Finished {
+    bool& flag;
+    ~Finished() { flag = false; }
+  } finished{_initializing};
+
   engine::Log::Info("[LuaManager]Initialize");
   // An environment of an earlier Initialize stays open: registered updates and the dispatch cache may
   // still hold its functions, and Lua code running in it may be the caller.
   if (_luaEnvironment) _retiredEnvironments.push_back(std::move(_luaEnvironment));
+  // Stored before the entry module runs: what it builds reaches Lua through the manager's environment.
   _luaEnvironment = std::make_unique<luahost::LuaEnvironment>();
-  _luaEnvironment->AddLoader([](std::string& name) { return PersistentLoader(name); });
-  Zerun::Zerun::OnLuaEnvCreate(*_luaEnvironment, engine::Application::ApplicationDataPath());
-  // An error here leaves the manager uninitialised: no frame function is called.
-  _luaEnvironment->DoString("require('Application.init')", "chunk");
+  AddModuleLoaders(*_luaEnvironment);
+  try {
+    _luaEnvironment->DoString("require('Application.init')", "chunk");
+    CheckGlobals();
+  } catch (...) {
+    // The frame functions read before stay until now, so that the Lua side they belong to is torn down
+    // in order; then no frame function is called until an Initialize succeeds.
+    StopAfterFailedInitialize();
+    throw;
+  }
   ReadGlobals();
   Initialized = true;
+}
+
+void LuaManager::StopAfterFailedInitialize() {
+  try {
+    Teardown();
+  } catch (const std::exception& error) {
+    engine::Log::Error(std::string("[LuaManager]Initialize: tearing the earlier Lua side down failed: ") +
+                       error.what());
+  }
+  Initialized = false;
+}
+
+namespace {
+
+// The globals of the contract with the Lua code, each with what the host does with it.
+struct ContractGlobal {
+  const char* name;
+  const char* use;
+};
+constexpr ContractGlobal kContractGlobals[] = {
+    {"LuaUpdate", "called every frame with the frame time in seconds"},
+    {"LuaFixedUpdate", "called every physics step"},
+    {"LuaLateUpdate", "called after every frame's updates"},
+    {"LuaDestroy", "called once when the host tears the Lua side down"},
+    {"LuaOnApplicationFocus", "called when the game gains or loses focus, with whether it has focus"},
+    {"LuaOnApplicationPause", "called when the game pauses or resumes, with whether it is paused"},
+    {"CreateLuaComponentByName", "called with a scene object and a type name, returns the instance table"},
+    {"CreateLuaComponentByType", "called with a scene object and a class table, returns the instance table"},
+};
+
+}  // namespace
+
+// Every global of the contract is called without a further check, so each must be there before the
+// manager counts as initialised: one error names all that are not. A wrong "AudioManagerBridge" costs
+// only the audio, so it is reported and the game runs silent.
+void LuaManager::CheckGlobals() const {
+  luahost::LuaEnvironment& env = *_luaEnvironment;
+  lua_State* L = env.L();
+  lua::StackGuard guard(L);
+  env.PushGlobal("AudioManagerBridge");
+  if (!lua_isnil(L, -1) && !lua_istable(L, -1)) {
+    engine::Log::Error(std::string("[LuaManager]Initialize: \"AudioManagerBridge\" is a ") +
+                       luaL_typename(L, -1) + ", not a table of audio functions; no audio is played");
+  }
+  lua_pop(L, 1);
+
+  std::string problems;
+  for (const ContractGlobal& global : kContractGlobals) {
+    env.PushGlobal(global.name);
+    // A table with __call is a function to the host, as it is to Lua.
+    if (lua_isnil(L, -1) || !lua::Convert<lua::Function<void()>>::Is(L, -1)) {
+      problems += problems.empty() ? "" : "; ";
+      problems += std::string("\"") + global.name + "\" is ";
+      problems += lua_isnil(L, -1) ? std::string("missing")
+                                   : std::string("a ") + luaL_typename(L, -1) + ", not a function";
+      problems += std::string(" (") + global.use + ")";
+    }
+    lua_pop(L, 1);
+  }
+  if (!problems.empty()) {
+    throw std::runtime_error("LuaManager.Initialize: Application.init must define these global functions: " +
+                             problems);
+  }
 }
 
 void LuaManager::ReadGlobals() {
@@ -79,7 +168,11 @@ void LuaManager::ReadGlobals() {
       GlobalAs<decltype(_createLuaComponentByNameHandler)>(env, "CreateLuaComponentByName");
   _createLuaComponentByTypeHandler =
       GlobalAs<decltype(_createLuaComponentByTypeHandler)>(env, "CreateLuaComponentByType");
-  auto audio = GlobalAs<lua::Table>(env, "AudioManagerBridge");
+  // Anything but a table was reported by CheckGlobals and counts as none.
+  lua_State* L = env.L();
+  env.PushGlobal("AudioManagerBridge");
+  lua::Table audio = lua_istable(L, -1) ? lua::Table(L, -1) : lua::Table();
+  lua_pop(L, 1);
   ILuaAudioManager::Instance = audio ? std::make_shared<LuaAudioManagerBridge>(std::move(audio)) : nullptr;
 }
 
@@ -172,7 +265,13 @@ void LuaManager::OnApplicationFocus(bool bHasFocus) {
   if (Initialized) _luaOnApplicationFocus(bHasFocus);
 }
 
+// An empty entry would fail every frame and end the pass before the entries after it.
 void LuaManager::RegisterUpdate(UpdateAction update) {
+  if (!update) {
+    throw std::invalid_argument(
+        "LuaManager.RegisterUpdate: the update is nil; pass the function to call every frame with the frame "
+        "time");
+  }
   m_rgUpdateActions.push_back(std::move(update));
 }
 
@@ -254,18 +353,20 @@ void LuaManager::Restart() {
 }
 
 void LuaManager::OnDestroy() {
-  if ((Initialized || _needDispose) && disposeLuaEnvWhenDestroy && _luaEnvironment) {
-    _luaEnvironment->Dispose();
+  // Every environment this manager opened, oldest first: those an Initialize replaced or that failed,
+  // then the current one. Their core archives close with the manager; those of other managers stay open.
+  std::vector<std::unique_ptr<luahost::LuaEnvironment>> environments = std::move(_retiredEnvironments);
+  _retiredEnvironments.clear();
+  if (_luaEnvironment) environments.push_back(std::move(_luaEnvironment));
+  for (const auto& environment : environments) {
+    Zerun::Zerun::OnLuaEnvDestroy(*environment);
+    if (disposeLuaEnvWhenDestroy) environment->Dispose();
   }
   // Environments not disposed outlive the manager, as Lua functions held elsewhere may still be called;
   // they go with the world.
-  const bool keepCurrent = _luaEnvironment && !_luaEnvironment->IsDisposed();
-  if (keepCurrent || !_retiredEnvironments.empty()) {
+  if (!disposeLuaEnvWhenDestroy && !environments.empty()) {
     auto& kept = GetSceneObject().GetWorld().Service<luahost::KeptEnvironments>();
-    if (keepCurrent) kept.Keep(std::move(_luaEnvironment));
-    for (auto& retired : _retiredEnvironments) kept.Keep(std::move(retired));
-    _retiredEnvironments.clear();
+    for (auto& environment : environments) kept.Keep(std::move(environment));
   }
-  Zerun::Zerun::OnLuaEnvDestroy();
   if (Instance.Get() == this) Instance = nullptr;
 }

@@ -45,10 +45,14 @@ class LuaManager : public engine::Behaviour {
   luahost::LuaEnvironment* LuaEnvironment() const { return _luaEnvironment.get(); }
 
   // Creates a fresh environment with the module loaders, runs the entry module and reads the globals.
+  // When the entry module fails, or leaves a global function of the contract undefined, it throws, and
+  // the manager is left uninitialised: a Lua side started before is torn down. Refused while running,
+  // from the code it loads.
   void Initialize();
   // Tears down now and initialises again on a later frame.
   void Restart();
 
+  // Refuses an empty (nil) update.
   void RegisterUpdate(UpdateAction update);
   // Removes the first entry equal to `update`; nothing when there is none.
   void UnregisterUpdate(const UpdateAction& update);
@@ -61,8 +65,11 @@ class LuaManager : public engine::Behaviour {
   // The Lua heap in bytes; 0 without an environment.
   int GetMemory() const;
 
-  // The persistent module loader: the code files of the writable data folder.
+  // The persistent module loader: the code files of the writable data folder, looked at on the disk.
   static std::optional<engine::Bytes> PersistentLoader(std::string& path);
+  // What Initialize gives a new environment: the persistent loader (with folder listings of the
+  // environment's own, the same answers as PersistentLoader), then the core archive's.
+  static void AddModuleLoaders(luahost::LuaEnvironment& env);
 
   // A step that a component of another folder adds to the teardown of the Lua managers of `world` (their
   // Lua callables are dropped in a fixed order around LuaDispose, see Teardown), until the returned
@@ -86,12 +93,15 @@ class LuaManager : public engine::Behaviour {
   void Teardown();
   void UpdatePass(float dt);
   static int RunUpdatePass(lua_State* L);
+  void CheckGlobals() const;
   void ReadGlobals();
+  void StopAfterFailedInitialize();
   void ClearCallables();
 
   std::unique_ptr<luahost::LuaEnvironment> _luaEnvironment;
   std::vector<std::unique_ptr<luahost::LuaEnvironment>> _retiredEnvironments;
   bool _needDispose = false;
+  bool _initializing = false;
   // Start at 1.0, so the first tick comes on the first frame and the first collection after 29 s.
   float m_fDt = 1.0f;
   float m_collectGarbageTimer = 1.0f;

@@ -3,9 +3,11 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/platform/system_info.h"
+#include "platform/host_platform.h"
 #include "platform/platform_interface_desktop.h"
 
 namespace Plexa {
@@ -17,6 +19,8 @@ std::unique_ptr<PlatformInterface>& Shared() {
   return instance;
 }
 
+std::atomic<PlatformInterface::Factory> androidFactory{nullptr};
+
 }  // namespace
 
 PlatformInterface& PlatformInterface::Instance() {
@@ -26,12 +30,15 @@ PlatformInterface& PlatformInterface::Instance() {
 }
 
 std::unique_ptr<PlatformInterface> PlatformInterface::createInstance() {
-#if defined(__ANDROID__)
-  // The Java-backed subclass comes with the Android platform layer; until then, the base answers.
-  return std::make_unique<PlatformInterface>();
-#else
+  if (ChosenPlatform() == HostPlatform::Android) {
+    if (Factory make = androidFactory.load()) return make();
+    return std::make_unique<PlatformInterface>();
+  }
   return std::make_unique<PlatformInterfaceDesktop>();
-#endif
+}
+
+void PlatformInterface::SetAndroidFactory(Factory factory) {
+  androidFactory.store(factory);
 }
 
 std::unique_ptr<PlatformInterface> PlatformInterface::SetInstance(

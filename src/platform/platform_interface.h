@@ -18,8 +18,12 @@ class PlatformInterface {
 
   // The shared instance: made by createInstance() on first use, unless one was installed.
   static PlatformInterface& Instance();
-  // The subclass of the platform this was built for: PlatformInterfaceDesktop off Android.
+  // The subclass of the chosen platform (host_platform.h): PlatformInterfaceDesktop for the desktop's,
+  // for Android's the subclass its library installs with SetAndroidFactory (the base class until then).
   static std::unique_ptr<PlatformInterface> createInstance();
+  using Factory = std::unique_ptr<PlatformInterface> (*)();
+  // The Android platform's library sits above this one and hands its subclass over here.
+  static void SetAndroidFactory(Factory factory);
   // Installs `instance` as the shared one (null: createInstance() again on next use) and hands back
   // the one it replaces, so a test can put it back.
   static std::unique_ptr<PlatformInterface> SetInstance(std::unique_ptr<PlatformInterface> instance);

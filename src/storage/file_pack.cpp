@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "storage/crypt.h"
+#include "storage/file_system.h"
 #include "storage/stdio_file.h"
 
 FilePackError::FilePackError(int block, std::size_t offset, const std::string& what)
@@ -38,6 +39,8 @@ void FilePack::Pack(const std::string& filename, const std::string& alias) {
 
 void FilePack::Save(const std::string& destFilePath) const {
   storage::StdioFile file(destFilePath, "wb", "FilePack.Save");
+  // The file exists from here on, whatever follows.
+  FileSystem::NoteChange();
   if (!m_files.empty()) {
     if (m_files.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
       throw std::length_error("FilePack.Save: too many blocks for " + destFilePath);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::atomic<std::uint64_t> changeCount{0};
+
+// Counts a change when the operation ends, also when it fails part way.
+struct CountsAsChange {
+  CountsAsChange() = default;
+  CountsAsChange(const CountsAsChange&) = delete;
+  CountsAsChange& operator=(const CountsAsChange&) = delete;
+  ~CountsAsChange() { FileSystem::NoteChange(); }
+};
 
 [[noreturn]] void Fail(const char* operation, const fs::path& path, const std::error_code& error) {
   throw fs::filesystem_error(std::string("FileSystem.") + operation, path, error);
@@ -147,6 +158,7 @@ bool FileSystem::Exists(const std::string& path) {
 
 void FileSystem::Delete(const std::string& path) {
   CheckPath("Delete", path);
+  CountsAsChange change;
   fs::file_status status = LookUp("Delete", path, false);
   if (!fs::exists(status)) return;
   if (fs::is_directory(status)) Fail("Delete", path, std::errc::is_a_directory);
@@ -158,6 +170,7 @@ void FileSystem::Delete(const std::string& path) {
 void FileSystem::Move(const std::string& src, const std::string& dst) {
   CheckPath("Move", src);
   CheckPath("Move", dst);
+  CountsAsChange change;
   fs::file_status source = LookUp("Move", src, true);
   if (!fs::exists(source)) Fail("Move", src, std::errc::no_such_file_or_directory);
   if (fs::is_directory(source)) Fail("Move", src, std::errc::is_a_directory);
@@ -185,6 +198,7 @@ engine::Bytes FileSystem::ReadAllBytes(const std::string& path) {
 void FileSystem::WriteAllBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   const char* operation = "WriteAllBytes";
   CheckPath(operation, path);
+  CountsAsChange change;
   const fs::path target = FinalTarget(operation, path);
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -211,6 +225,7 @@ bool FileSystem::DirectoryExists(const std::string& path) {
 
 void FileSystem::DirectoryCreate(const std::string& path) {
   CheckPath("DirectoryCreate", path);
+  CountsAsChange change;
   std::error_code error;
   fs::create_directories(path, error);
   Check("DirectoryCreate", path, error);
@@ -220,6 +235,7 @@ void FileSystem::DirectoryCreate(const std::string& path) {
 
 void FileSystem::DirectoryDelete(const std::string& path, bool recursive) {
   CheckPath("DirectoryDelete", path);
+  CountsAsChange change;
   fs::file_status status = LookUp("DirectoryDelete", path, false);
   if (!fs::exists(status)) Fail("DirectoryDelete", path, std::errc::no_such_file_or_directory);
   if (!fs::is_directory(status)) Fail("DirectoryDelete", path, std::errc::not_a_directory);
@@ -236,8 +252,19 @@ void FileSystem::Unzip(const std::string& zipPath, const std::string& outputPath
                        const UnzipCallback& callback) {
   CheckPath("Unzip", zipPath);
   CheckPath("Unzip", outputPath);
-  ZipArchive::OpenFile(zipPath).ExtractTo(outputPath);
+  {
+    CountsAsChange change;
+    ZipArchive::OpenFile(zipPath).ExtractTo(outputPath);
+  }
   if (callback) callback(true, "");
+}
+
+std::uint64_t FileSystem::ChangeCount() noexcept {
+  return changeCount.load(std::memory_order_acquire);
+}
+
+void FileSystem::NoteChange() noexcept {
+  changeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string FileSystem::GetPath(const std::string& path) {

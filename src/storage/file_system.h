@@ -1,6 +1,7 @@
 // FileSystem: the file operations that the code update, the module loaders, downloads and Lua use.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -40,4 +41,11 @@ class FileSystem {
   static void Unzip(const std::string& zipPath, const std::string& outputPath, const UnzipCallback& callback);
   static std::string GetPath(const std::string& path);
   static void Log(std::string_view log);
+
+  // Goes up with every operation above that may create, replace, move or remove a file or a folder,
+  // whether it succeeds or not, so that a list of a folder's files can tell that it may be stale.
+  // Unzip counts before its callback runs.
+  static std::uint64_t ChangeCount() noexcept;
+  // For writers that go around this facade (a file pack's Save, Lua's io library).
+  static void NoteChange() noexcept;
 };

@@ -398,4 +398,34 @@ TEST_F(HostRunFolders, AnInterruptEndsTheRunAsAQuitDoes) {
   EXPECT_FALSE(fs::exists(published)) << "the published game stays behind: " << published;
 }
 
+TEST(HostRun, TheAndroidPlatformRunsTheDemoOverTheJavaMachine) {
+#if !ZERUN_HOST_HAS_JDK
+  GTEST_SKIP() << "no JDK";
+#endif
+  test_support::TempDir data;
+  // Every answer comes within a few frames of its request.
+  Outcome run = RunHost("run --platform android --frames 30 --assets " + std::string(ZERUN_DEMO_ASSETS) +
+                        " --data " + data.Path().string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* line :
+       {"[platform] advertising identifier 00000000-0000-0000-0000-00000000d35c",
+        "[platform] signed in to the store as Desktop Player (union id desktop-union-id)",
+        "[platform] phone pre-verification: true", "[platform] phone verification: true",
+        "[platform] payment method chosen: 1", "[platform] WeChat Pay payment ended: code 0",
+        "[platform] QQ group joined: true"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  // The operator's tokens and the store's access token reach Lua, and no further.
+  for (const char* secret : {"desktop-op-token", "desktop-token", "desktop-access-token"}) {
+    EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(run.err.find(secret), std::string::npos) << secret;
+  }
+  // The desktop platform, the default, makes no tour.
+  Outcome plain = RunHost("run --platform desktop --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) +
+                          " --data " + data.Path().string());
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("[platform]"), std::string::npos);
+  EXPECT_EQ(RunHost("run --platform ios").status, 2);
+}
+
 }  // namespace

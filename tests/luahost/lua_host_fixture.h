@@ -46,8 +46,6 @@ class LuaHostTest : public ::testing::Test {
     manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
   }
 
-  ~LuaHostTest() override { Zerun::Zerun::OnLuaEnvDestroy(); }
-
   // Modules of the core archive, by module name; Publish() writes the archive.
   void Packaged(const std::string& module, const std::string& source) { packaged_[module] = source; }
   void Publish() {
@@ -95,11 +93,12 @@ class LuaHostTest : public ::testing::Test {
 
   lua_State* L() const { return manager->LuaEnvironment()->L(); }
 
-  // Runs Lua code in the manager's environment and returns its result as text.
-  std::string Eval(const std::string& expression) {
-    lua::DoString(L(), "return tostring(" + expression + ")", "=eval", 1);
-    std::string text = lua_tostring(L(), -1);
-    lua_pop(L(), 1);
+  // Runs Lua code in the manager's environment (or in L) and returns its result as text.
+  std::string Eval(const std::string& expression) { return Eval(L(), expression); }
+  static std::string Eval(lua_State* L, const std::string& expression) {
+    lua::DoString(L, "return tostring(" + expression + ")", "=eval", 1);
+    std::string text = lua_tostring(L, -1);
+    lua_pop(L, 1);
     return text;
   }
 

@@ -317,6 +317,65 @@ TEST_F(LuaManagerTest, NoAudioServiceWithoutTheGlobal) {
   EXPECT_EQ(ILuaAudioManager::Instance, nullptr);
 }
 
+TEST_F(LuaManagerTest, AudioServiceOfTheWrongTypeIsReportedAndTheGameRunsSilent) {
+  engine::LogCapture log;
+  Start(RecordingEntry("AudioManagerBridge = 'sounds'"));
+  EXPECT_TRUE(manager->Initialized);
+  EXPECT_EQ(ILuaAudioManager::Instance, nullptr);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                           "[LuaManager]Initialize: \"AudioManagerBridge\" is a string, not a table of audio "
+                           "functions; no audio is played"));
+  world.Step(0.1f);  // what the entry module built runs
+  EXPECT_NE(Calls().find("update"), std::string::npos);
+}
+
+TEST_F(LuaManagerTest, InitializeNamesEveryContractFunctionThatIsMissingOrNotAFunction) {
+  Packaged("Application.init", R"(
+    function LuaUpdate() end
+    LuaFixedUpdate = setmetatable({}, { __call = function() end })  -- callable, so a function to the host
+    LuaLateUpdate = 42
+    function LuaDestroy() end
+    LuaOnApplicationPause = {}
+    function CreateLuaComponentByName() end
+    function CreateLuaComponentByType() end
+  )");
+  Publish();
+  try {
+    manager->Initialize();
+    FAIL() << "Initialize succeeded";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(),
+                 "LuaManager.Initialize: Application.init must define these global functions: "
+                 "\"LuaLateUpdate\" is a number, not a function (called after every frame's updates); "
+                 "\"LuaOnApplicationFocus\" is missing (called when the game gains or loses focus, with "
+                 "whether it has focus); \"LuaOnApplicationPause\" is a table, not a function (called when "
+                 "the game pauses or resumes, with whether it is paused)");
+  }
+  EXPECT_FALSE(manager->Initialized);
+  engine::LogCapture log;
+  world.SetPaused(true);
+  world.Step(0.1f);
+  world.Step(0.1f);
+  EXPECT_TRUE(log.Lines().empty());  // said once: no frame function is called
+}
+
+TEST_F(LuaManagerTest, RegisterUpdateRefusesNilAndTheEntriesAfterItRun) {
+  Start(RecordingEntry(R"(
+    local m = Host.LuaManager.Instance
+    ok, err = pcall(m.RegisterUpdate, m, nil)
+    ran = 0
+    m:RegisterUpdate(function() ran = ran + 1 end)
+  )"));
+  EXPECT_EQ(Eval("ok"), "false");
+  EXPECT_NE(Eval("err").find("LuaManager.RegisterUpdate: the update is nil"), std::string::npos)
+      << Eval("err");
+  EXPECT_EQ(manager->UpdateCount(), 1u);
+  world.Step(0.1f);
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("ran"), "2");
+  EXPECT_THROW(manager->RegisterUpdate({}), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace luahost_test
 
@@ -373,23 +432,101 @@ TEST_F(LuaManagerLifetime, LuaDestroySeesTheManagerInitialisedAndItsFailureStill
   world.Step(0.1f);  // nothing is called any more
 }
 
-TEST_F(LuaManagerLifetime, TheEnvironmentOutlivesTheManagerUnlessItIsToBeDisposed) {
+TEST_F(LuaManagerLifetime, TheEnvironmentsOutliveTheManagerUnlessTheyAreToBeDisposed) {
+  auto answer = [this] {
+    lua_getglobal(L(), "answer");
+    lua::Function<int()> function(L(), -1);
+    lua_pop(L(), 1);
+    return function;
+  };
   for (bool dispose : {false, true}) {
     SCOPED_TRACE(dispose);
     Start(RecordingEntry("function answer() return 42 end"));
-    lua_getglobal(L(), "answer");
-    lua::Function<int()> answer(L(), -1);
-    lua_pop(L(), 1);
+    lua::Function<int()> beforeRestart = answer();
+    manager->Restart();
+    world.Step(0.1f);  // initialised again, in a new environment
+    lua::Function<int()> afterRestart = answer();
+    const std::size_t keptBefore = world.Service<luahost::KeptEnvironments>().Count();
     manager->disposeLuaEnvWhenDestroy = dispose;
     world.DestroyImmediate(manager->GetSceneObject());
     if (dispose) {
-      EXPECT_THROW(answer(), std::exception);
+      EXPECT_THROW(beforeRestart(), std::exception);
+      EXPECT_THROW(afterRestart(), std::exception);
+      EXPECT_EQ(world.Service<luahost::KeptEnvironments>().Count(), keptBefore);
     } else {
-      EXPECT_EQ(answer(), 42);
-      EXPECT_EQ(world.Service<luahost::KeptEnvironments>().Count(), 1u);
+      EXPECT_EQ(beforeRestart(), 42);
+      EXPECT_EQ(afterRestart(), 42);
+      EXPECT_EQ(world.Service<luahost::KeptEnvironments>().Count(), keptBefore + 2);
     }
     manager = &world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
   }
+}
+
+TEST_F(LuaManagerLifetime, AnOlderManagerGoingLeavesTheNewerOnesCoreArchiveOpen) {
+  Packaged("Game.Rules", "return 'archive'");
+  Start(RecordingEntry());
+  luahost::LuaEnvironment* older = manager->LuaEnvironment();
+  LuaManager& newer = world.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
+  newer.Initialize();
+  world.Step(0.1f);  // the older manager goes at the end of the frame
+  manager = &newer;
+  EXPECT_EQ(Eval("require('Game.Rules')"), "archive");
+  EXPECT_FALSE(Zerun::Zerun::IsArchiveOpen(*older));  // its own closed with it
+  EXPECT_TRUE(Zerun::Zerun::IsArchiveOpen(*newer.LuaEnvironment()));
+}
+
+TEST_F(LuaManagerLifetime, AFailedInitializeTearsTheRunningSideDownAndLeavesTheManagerUninitialised) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the entry module fails", "error('broken entry')", "broken entry"},
+      {"a contract function is missing", "function LuaUpdate() end", "\"LuaFixedUpdate\" is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Downloaded("s", "Application.init", RecordingEntry());
+    manager->Initialize();
+    lua_State* running = L();
+    Downloaded("s", "Application.init", c.entry);
+    try {
+      manager->Initialize();
+      FAIL() << "Initialize succeeded";
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(manager->Initialized);
+    world.Step(0.1f);
+    EXPECT_EQ(Eval(running, "table.concat(calls, ', ')"), "destroy");  // torn down, then nothing called
+  }
+  // Mended, it starts again.
+  Downloaded("s", "Application.init", RecordingEntry());
+  manager->Initialize();
+  world.Step(0.1f);
+  EXPECT_NE(Calls().find("update"), std::string::npos);
+}
+
+TEST_F(LuaManagerLifetime, InitializeRefusesACallFromTheCodeItRuns) {
+  Start(RecordingEntry(R"(
+    local m = Host.LuaManager.Instance
+    ok, err = pcall(m.Initialize, m)
+  )"));
+  EXPECT_TRUE(manager->Initialized);
+  EXPECT_EQ(Eval("ok"), "false");
+  const std::string refusal = "LuaManager.Initialize: called again by the code that Initialize is running";
+  EXPECT_NE(Eval("err").find(refusal), std::string::npos) << Eval("err");
+
+  // Unprotected, the refusal ends the Initialize that ran the code.
+  Downloaded("s", "Application.init", RecordingEntry("Host.LuaManager.Instance:Initialize()"));
+  try {
+    manager->Initialize();
+    FAIL() << "Initialize succeeded";
+  } catch (const lua::Error& error) {
+    EXPECT_NE(error.Message().find(refusal), std::string::npos) << error.Message();
+  }
+  EXPECT_FALSE(manager->Initialized);
 }
 
 TEST(KeptEnvironmentsTest, KeptEnvironmentsCloseWithTheirWorld) {

@@ -43,6 +43,12 @@ public final class Sdks {
     public static DesktopCrashReport crashReport() { return crashReport; }
     public static DesktopNotifications notifications() { return notifications; }
 
+    // The services the host calls directly, by their interfaces: every build's Sdks has these.
+    public static StoreService storeService() { return store; }
+    public static SmsService smsService() { return sms; }
+    public static CrashReportService crashReportService() { return crashReport; }
+    public static NotificationService notificationService() { return notifications; }
+
     /** Tests: every stand-in back to its defaults, pending answers delivered first. */
     public static void reset() {
         Answers.drain();
