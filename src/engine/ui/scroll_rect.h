@@ -1,0 +1,26 @@
+// A UI scroll view: its content moves inside its viewport, which clips what lies outside.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+// Only what the presentation components read of it so far: which rectangles it scrolls and shows.
+class ScrollRect : public Behaviour {
+ public:
+  ~ScrollRect() override;
+
+  // The rectangle that shows the content; none means the scroll view's own rectangle does.
+  RectTransform* Viewport() const { return viewport_.Get(); }
+  void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
+  RectTransform* Content() const { return content_.Get(); }
+  void SetContent(RectTransform* content) { content_ = content; }
+
+ private:
+  Ref<RectTransform> viewport_;
+  Ref<RectTransform> content_;
+};
+
+}  // namespace engine
