@@ -2,6 +2,7 @@
 
 #include "board/board_lua.h"
 #include "boot/boot_lua.h"
+#include "engine/lua/animation_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "lua/exports.h"
 #include "luahost/luahost_lua.h"
@@ -9,6 +10,8 @@
 #include "net/web_socket_lua.h"
 #include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
+#include "presentation/animation/animation_lua.h"
+#include "presentation/camera/camera_lua.h"
 #include "storage/storage_lua.h"
 
 namespace host {
@@ -19,6 +22,7 @@ void RegisterAllLuaExports() {
   registered = true;
   lua::Exports& exports = lua::HostExports();
   exports.Register(&RegisterEngineLua);
+  exports.Register(&RegisterEngineAnimationLua);
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
@@ -27,6 +31,8 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterWebSocketLua);
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
+  exports.Register(&RegisterPresentationAnimationLua);
+  exports.Register(&RegisterPresentationCameraLua);
 }
 
 }  // namespace host

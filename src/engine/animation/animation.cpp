@@ -43,7 +43,7 @@ AnimationClip* Animation::GetClip(std::string_view stateName) const {
   return state ? &state->Clip() : nullptr;
 }
 
-std::shared_ptr<AnimationState> Animation::FindShared(std::string_view stateName) const {
+std::shared_ptr<AnimationState> Animation::GetSharedState(std::string_view stateName) const {
   for (const auto& state : states_) {
     if (state->Name() == stateName) return state;
   }
@@ -51,7 +51,7 @@ std::shared_ptr<AnimationState> Animation::FindShared(std::string_view stateName
 }
 
 AnimationState* Animation::GetState(std::string_view stateName) const {
-  return FindShared(stateName).get();
+  return GetSharedState(stateName).get();
 }
 
 std::vector<AnimationState*> Animation::States() const {
@@ -70,7 +70,7 @@ bool Animation::Play() {
 }
 
 bool Animation::Play(std::string_view stateName) {
-  std::shared_ptr<AnimationState> played = FindShared(stateName);
+  std::shared_ptr<AnimationState> played = GetSharedState(stateName);
   if (!played) {
     Log::Warning(
         fmt::format("[engine] Animation.Play: '{}' has no animation state \"{}\"", Name(), stateName));

@@ -40,6 +40,8 @@ class Animation : public Behaviour, public detail::Animated {
   // The state of that name, or nullptr.
   AnimationState* GetState(std::string_view stateName) const;
   AnimationState* operator[](std::string_view stateName) const { return GetState(stateName); }
+  // The same, shared, for holders that may outlive the component (Lua).
+  std::shared_ptr<AnimationState> GetSharedState(std::string_view stateName) const;
   // In the order they were added.
   std::vector<AnimationState*> States() const;
 
@@ -62,7 +64,6 @@ class Animation : public Behaviour, public detail::Animated {
   bool AnimationPending() const override;
 
  private:
-  std::shared_ptr<AnimationState> FindShared(std::string_view stateName) const;
   void Advance(AnimationState& state, float deltaTime);
 
   std::shared_ptr<AnimationClip> clip_;

@@ -1,6 +1,7 @@
 // Animation clips: shared assets with a length, a wrap mode and their animation events.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ enum class WrapMode {
   ClampForever = 8,  // holds the last moment and keeps playing
 };
 
-// Clips are assets shared by every component that plays them (held by std::shared_ptr): an event added to
-// a clip is met by each of them.
-class AnimationClip : public Object {
+// Clips are assets shared by every component that plays them (held by std::shared_ptr, so that
+// shared_from_this finds their owners): an event added to a clip is met by each of them.
+class AnimationClip : public Object, public std::enable_shared_from_this<AnimationClip> {
  public:
   // Throws std::invalid_argument for a length that is negative or not finite.
   explicit AnimationClip(std::string name, float length = 1, WrapMode wrapMode = WrapMode::Default);

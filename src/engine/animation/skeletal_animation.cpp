@@ -17,7 +17,7 @@ void SkeletalAnimation::SetSkeletonDataAsset(std::shared_ptr<SkeletonData> data)
 
 void SkeletalAnimation::Initialize(bool overwrite) {
   if (!data_ || (state_ && !overwrite)) return;
-  state_ = std::make_unique<SkeletalAnimationState>(data_);
+  state_ = std::make_shared<SkeletalAnimationState>(data_);
   if (!starting_animation_.empty()) state_->SetAnimation(0, starting_animation_, starting_loop_);
 }
 

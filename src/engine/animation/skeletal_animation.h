@@ -28,6 +28,8 @@ class SkeletalAnimation : public Behaviour, public detail::Animated {
   void Initialize(bool overwrite = false);
   // nullptr until the data is loaded.
   SkeletalAnimationState* AnimationState() const { return state_.get(); }
+  // The same, shared, for holders that may outlive the component (Lua).
+  const std::shared_ptr<SkeletalAnimationState>& SharedAnimationState() const { return state_; }
   bool IsValid() const { return state_ != nullptr; }
 
   float TimeScale() const { return time_scale_; }
@@ -50,7 +52,7 @@ class SkeletalAnimation : public Behaviour, public detail::Animated {
 
  private:
   std::shared_ptr<SkeletonData> data_;
-  std::unique_ptr<SkeletalAnimationState> state_;
+  std::shared_ptr<SkeletalAnimationState> state_;
   float time_scale_ = 1;
   bool unscaled_time_ = false;
   std::string starting_animation_;

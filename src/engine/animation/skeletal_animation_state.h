@@ -21,7 +21,7 @@ class SkeletalAnimationState;
 // the state's step or operation that caused them, in the order the notifications arose, and may set and
 // clear animations themselves. Only a track's current entry reports completion; one fading out reports
 // its End only.
-class TrackEntry {
+class TrackEntry : public std::enable_shared_from_this<TrackEntry> {
  public:
   using Listener = std::function<void(TrackEntry&)>;
 
