@@ -100,6 +100,9 @@ DevCdn::DevCdn(Options options, LogSink log)
     }
   }
 
+  // Answers go out at once: with Nagle's algorithm on, a body written after its headers waits for the
+  // client's delayed acknowledgement, tens of milliseconds a request.
+  server_->set_tcp_nodelay(true);
   // Not the library's SO_REUSEPORT: a second server on a taken port would silently share its requests.
   server_->set_socket_options([](socket_t sock) {
     int yes = 1;

@@ -1,11 +1,14 @@
 #include "host/command_line.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/log.h"
 #include "host/commands.h"
 #include "host/option_table.h"
 #include "host/platform_choice.h"
+#include "update/code_updater.h"
 
 namespace host {
 
@@ -25,15 +28,51 @@ OptionTable RunFlags(RunOptions& options) {
              "code), the stored settings (default: data beside the assets folder; with\n"
              "GAME_DIR a temporary folder removed at exit)",
              TextInto(options.data))
-      .Value("--frames", "N", "stop after N frames (default: until the game quits)",
+      .Value("--frames", "N",
+             "stop after N frames of the game, counted from the Lua entry (default:\nuntil the game quits)",
              CountInto(options.frames, 0))
       .Switch("--keep-going",
               "log a Lua error that escapes a frame and play on (default: stop with\nstatus 1)",
               options.keepGoing)
+      .Value("--cdn", "URL",
+             "bring the code up to date from this origin (http://127.0.0.1:8380, as\n"
+             "zerun-devcdn serves) in place of the edition's CDN: the origin of every\n"
+             "CDN prefix and of the objects address changes, their paths stay",
+             [&options](const std::string& value) {
+               try {
+                 CodeUpdater::CdnAddresses::Edition().WithOrigin(value);
+               } catch (const std::invalid_argument&) {
+                 throw std::invalid_argument("not an http or https origin (scheme://host[:port])");
+               }
+               options.cdn = value;
+             })
+      .Switch("--no-update", "skip the code update: the packaged code runs as it is", options.noUpdate)
+      .Value("--auto-retry", "N",
+             "press the retry window's button for the player up to N times (default:\n"
+             "0; then Enter on a terminal, else the run ends with status 3)",
+             CountInto(options.autoRetry, 0))
+      .Value("--log", "LEVEL",
+             "the lowest level of the engine's log lines on standard error: info\n"
+             "(default), warning or error",
+             [&options](const std::string& value) {
+               if (value == "info") {
+                 options.logLevel = engine::LogLevel::Info;
+               } else if (value == "warning") {
+                 options.logLevel = engine::LogLevel::Warning;
+               } else if (value == "error") {
+                 options.logLevel = engine::LogLevel::Error;
+               } else {
+                 throw std::invalid_argument("not info, warning or error");
+               }
+             })
       .Value("--platform", "NAME",
              "the platform services: desktop (the default), or android, the Android\n"
              "platform's over the desktop's Java machine",
-             PlatformInto(options.platform));
+             PlatformInto(options.platform))
+      .Switch("--overlay",
+              "the performance overlay: its frame rate, memory and worker thread lines on\n"
+              "standard output as it refreshes them, coloured on a terminal",
+              options.overlay);
   return table;
 }
 
@@ -43,11 +82,17 @@ OptionTable ScriptFlags(ScriptOptions&) {
 
 constexpr const char* kRunSynopsis = "zerun-host run [GAME_DIR] [options]";
 constexpr const char* kRunAbout =
-    "Boots the game headless as a phone does: the boot scene, LuaManager.Initialize on the packaged\n"
-    "assets, the game's focus, then frames at 60 a second with the clock until the game calls\n"
+    "Boots the game headless as a phone does: the boot scene with its boot view, the code update from\n"
+    "the CDN (the edition's, or --cdn's), the hand-over to the Lua host on the packaged assets, the\n"
+    "game's focus, then frames at 60 a second with the clock until the game calls\n"
     "Host.Application.Quit(code), whose code is the exit status, or N frames have run; then the game is\n"
     "paused and its Lua side torn down. GAME_DIR, a folder of Lua sources (Application/init.lua is the\n"
-    "entry module), is first published for this run into a temporary folder, as zerun-publish does.\n"
+    "entry module), is first published for this run into a temporary folder, as zerun-publish does, and\n"
+    "runs without the update unless --cdn is given.\n"
+    "The boot view is drawn on standard error as it changes: the loading text, the tip of the stage,\n"
+    "the progress of the downloads and the notice window. Its retry button is pressed with Enter on a\n"
+    "terminal (or by --auto-retry); a window that no one can answer, and a shutdown window, end the\n"
+    "run with status 3 and the window's text.\n"
     "A Lua error that escapes a frame ends the run with status 1 after its traceback; a game that does\n"
     "not start ends it with status 1 and what was wrong.\n";
 
@@ -106,6 +151,9 @@ int Run(std::span<const std::string> args) {
       throw UsageError("GAME_DIR and --assets both name the game: give one of them", "run");
     options.gameDir = parsed.positionals[0];
   }
+  if (!options.cdn.empty() && options.noUpdate)
+    throw UsageError("--cdn names where the update comes from, --no-update skips it: give one of them",
+                     "run");
   ChoosePlatform(options.platform);
   return RunGame(options);
 }

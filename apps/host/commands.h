@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
+
 namespace host {
 
 struct ScriptOptions {
@@ -18,12 +20,18 @@ struct RunOptions {
   std::string gameDir;     // a folder of Lua sources, published for this run; empty: the game of `assets`
   std::string assets;      // the packaged assets folder; empty: "assets"
   std::string data;        // empty: a folder beside the assets, or a temporary one for gameDir
-  long frames = -1;        // negative: until the game quits
+  long frames = -1;        // frames of the game, from the Lua entry; negative: until the game quits
   bool keepGoing = false;  // a Lua error of a frame is logged and the game plays on
-  std::string platform = "desktop";  // whose platform services: "desktop" or "android"
+  std::string cdn;         // the origin that stands for the edition's CDN; empty: the edition's own
+  bool noUpdate = false;   // the packaged code runs as it is
+  long autoRetry = 0;      // presses of the retry window's button made for the player
+  engine::LogLevel logLevel = engine::LogLevel::Info;  // the lowest the console shows
+  std::string platform = "desktop";                    // whose platform services: "desktop" or "android"
+  bool overlay = false;                                // the performance overlay's lines on standard output
 };
 
-// Boots like a phone: the boot scene, LuaManager.Initialize, frames with the clock until the game quits.
+// Boots like a phone: the boot scene with its boot view, the code update, the hand-over to the Lua host,
+// frames with the clock until the game quits.
 int RunGame(const RunOptions& options);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "board/board_lua.h"
 #include "boot/boot_lua.h"
+#include "diagnostics/diagnostics_lua.h"
 #include "engine/lua/animation_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "lua/exports.h"
@@ -26,6 +27,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
+  exports.Register(&RegisterDiagnosticsLua);
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);

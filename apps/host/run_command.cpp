@@ -1,11 +1,18 @@
-// zerun-host run: boots the packaged game like a phone and plays it with the clock.
+// zerun-host run: boots the packaged game like a phone, code update first, and plays it with the clock.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 
+#include "boot/init_view.h"
+#include "engine/exception_text.h"
+#include "engine/log.h"
 #include "engine/platform/application.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
 #include "host/boot_scene.h"
@@ -13,6 +20,8 @@
 #include "host/host_exports.h"
 #include "host/real_clock.h"
 #include "host/temporary_folder.h"
+#include "host/terminal_boot_view.h"
+#include "host/terminal_overlay.h"
 #include "lua/error.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/lua_manager.h"
@@ -136,47 +145,100 @@ class FreshFolder {
   bool existed_;
 };
 
+// Where the code comes from: the edition's CDN, or --cdn's origin in its place; none without the update.
+// Sources given as a folder are the code to run, so they are not updated unless a CDN is named.
+std::optional<CodeUpdater::CdnAddresses> UpdateFrom(const RunOptions& options) {
+  if (options.noUpdate || (!options.gameDir.empty() && options.cdn.empty())) return std::nullopt;
+  const CodeUpdater::CdnAddresses edition = CodeUpdater::CdnAddresses::Edition();
+  return options.cdn.empty() ? edition : edition.WithOrigin(options.cdn);
+}
+
+// What the notice window says, on one line.
+std::string WindowText(const InitView& view) {
+  return view.Refs().errorTitleText->GetText() + ": " + view.Refs().errorInfoText->GetText();
+}
+
 int Play(const RunOptions& options, const fs::path& assets, const fs::path& data) {
   const FreshFolder dataFolder(data);
   engine::Application::Configure(Paths(assets, data));
+  engine::Log::SetConsoleLevel(options.logLevel);
   RegisterAllLuaExports();
   engine::World world;
-  BootScene scene = BuildBootScene(world);
-  world.SetFocus(true);
 
   // The engine's log prints an error that escapes a frame, with its traceback and where it happened.
   bool failed = false;
-  engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { failed = true; });
+  std::exception_ptr lastError;
+  engine::UncaughtErrorListener listener([&](const std::exception_ptr& error) {
+    failed = true;
+    lastError = error;
+  });
   const StopSignals signals;
-  try {
-    scene.luaManager.Initialize();
-  } catch (const lua::Error& error) {
-    dataFolder.RemoveIfMade();
-    std::fprintf(stderr, "zerun-host: the game did not start: %s\n%s\n", error.Message().c_str(),
-                 error.Traceback().c_str());
-    return 1;
-  } catch (const std::exception& error) {
-    dataFolder.RemoveIfMade();
-    std::fprintf(stderr, "zerun-host: the game did not start: %s\n", error.what());
-    return 1;
-  }
+  BootRoad scene = BuildBootRoad(world, UpdateFrom(options));
+  world.SetFocus(true);
+  std::optional<TerminalOverlay> overlay;
+  if (options.overlay) overlay.emplace(world, stdout, TerminalOverlay::ColoursFor(stdout));
+  TerminalBootView terminal(scene.view, stderr, isatty(STDERR_FILENO) == 1);
+  EnterKey enter;
+  long retriesLeft = options.autoRetry;
+  bool prompted = false;
 
   RealClock clock;
-  for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+  long gameFrames = 0;
+  while (options.frames < 0 || gameFrames < options.frames) {
     if (engine::Application::QuitRequested() || stopSignal != 0 || (failed && !options.keepGoing)) break;
     clock.WaitFor(kFrameSeconds);
     world.Step(clock.NextFrame());
+    if (scene.luaManager.Initialized) {
+      ++gameFrames;
+      continue;
+    }
+    if (scene.view.LuaStarted()) {
+      // The entry module failed: its error and traceback are in the log already.
+      dataFolder.RemoveIfMade();
+      std::fprintf(stderr, "zerun-host: the game did not start: %s\n",
+                   lastError ? engine::DescribeException(lastError).c_str() : "its entry module failed");
+      return 1;
+    }
+    terminal.Draw();
+    switch (scene.view.NoticeShown()) {
+      case InitView::Notice::None:
+        prompted = false;
+        break;
+      case InitView::Notice::Retry:
+        if (retriesLeft > 0) {
+          --retriesLeft;
+          terminal.Say("  (pressed for the player: --auto-retry)");
+          scene.view.Refs().retryConfirmButton->Press();
+        } else if (enter.Available()) {
+          if (!prompted) terminal.Say("  press Enter to retry");
+          prompted = true;
+          if (enter.Pressed()) scene.view.Refs().retryConfirmButton->Press();
+        } else {
+          std::fprintf(stderr,
+                       "zerun-host: the start stopped at the retry window, with no one to press it: %s\n",
+                       WindowText(scene.view).c_str());
+          return 3;
+        }
+        break;
+      case InitView::Notice::Shutdown:
+        std::fprintf(stderr, "zerun-host: the start ended at the window: %s\n",
+                     WindowText(scene.view).c_str());
+        return 3;
+    }
   }
 
   // Leaving as a phone app does: to the background, then gone.
+  const bool started = scene.luaManager.Initialized;
   world.SetPaused(true);
   world.SetFocus(false);
   world.DestroyImmediate(scene.luaManager.GetSceneObject());
   std::fflush(stdout);
   if (stopSignal != 0) return 128 + stopSignal;
   if (failed && !options.keepGoing) {
-    std::fprintf(
-        stderr, "zerun-host: the game stopped after an error that escaped a frame (--keep-going plays on)\n");
+    std::fprintf(stderr,
+                 started ? "zerun-host: the game stopped after an error that escaped a frame (--keep-going "
+                           "plays on)\n"
+                         : "zerun-host: the start stopped after an error that escaped a frame\n");
     return 1;
   }
   return engine::Application::ExitCode();

@@ -1,9 +1,11 @@
 // zerun-publish: Lua sources in; the packaged core archive and digest list, and the CDN side, out.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/build_settings.h"
 #include "publish/publisher.h"
@@ -11,13 +13,16 @@
 namespace {
 
 constexpr const char* kHelp =
-    "usage: zerun-publish SOURCE_DIR [--assets ASSETS_DIR] [--cdn CDN_DIR [CDN options]]\n"
+    "usage: zerun-publish SOURCE_DIR [--assets ASSETS_DIR [--bundles BUNDLES_DIR]]\n"
+    "                     [--cdn CDN_DIR [CDN options]]\n"
     "\n"
     "Compiles every .lua file below SOURCE_DIR (Application/init.lua is the module Application.init) and\n"
     "refuses to write anything when one does not compile. At least one of --assets and --cdn is needed.\n"
     "\n"
     "  --assets DIR          the packaged assets: under DIR/a/, the core archive (the scrambled modules\n"
     "                        by name digest) and the packaged digest list\n"
+    "  --bundles DIR         with --assets: every folder NAME of DIR as the asset bundle NAME, its files\n"
+    "                        the assets, scrambled with the bundle key into ASSETS_DIR/a/NAME.bundle\n"
     "  --cdn DIR             the CDN side, laid out as the CDN's paths: the client tags file\n"
     "                        config/client_tags/<environment>.json, the server address file\n"
     "                        config/server_url.json (server_url_test.json for the test environment),\n"
@@ -43,6 +48,7 @@ int main(int argc, char** argv) {
   std::string source;
   std::string assets;
   std::string cdn;
+  std::string bundles;
   publish::CdnSettings settings = publish::CdnSettings::Defaults();
   bool cdnOptions = false;
   for (int i = 1; i < argc; ++i) {
@@ -58,6 +64,7 @@ int main(int argc, char** argv) {
     }
     std::string* value = arg == "--assets"          ? &assets
                          : arg == "--cdn"           ? &cdn
+                         : arg == "--bundles"       ? &bundles
                          : arg == "--tag"           ? &settings.tag
                          : arg == "--catalogue-url" ? &settings.catalogueUrl
                          : arg == "--objects-url"   ? &settings.objectsUrl
@@ -66,7 +73,7 @@ int main(int argc, char** argv) {
     if (value != nullptr) {
       if (i + 1 >= argc) return Usage("option " + std::string(arg) + " needs a value");
       *value = argv[++i];
-      cdnOptions = cdnOptions || (value != &assets && value != &cdn);
+      cdnOptions = cdnOptions || (value != &assets && value != &cdn && value != &bundles);
     } else if (arg.starts_with("-")) {
       return Usage("unknown option " + std::string(arg));
     } else if (source.empty()) {
@@ -77,11 +84,15 @@ int main(int argc, char** argv) {
   }
   if (source.empty()) return Usage("no SOURCE_DIR");
   if (assets.empty() && cdn.empty()) return Usage("nothing to write: give --assets, --cdn or both");
+  if (!bundles.empty() && assets.empty()) return Usage("--bundles needs --assets, where the bundles go");
   if (cdnOptions && cdn.empty())
     return Usage("--tag, --catalogue-url, --objects-url and --environment need --cdn");
   try {
     const publish::ModuleSet modules = publish::CollectModules(source);
     publish::CheckSyntax(modules);
+    // Built before anything is written, so that a bad bundle folder leaves every output as it was.
+    const std::vector<publish::BundleSource> bundleSet =
+        bundles.empty() ? std::vector<publish::BundleSource>{} : publish::CollectBundles(bundles);
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-publish: warning: %s\n", warning.c_str());
     std::printf("zerun-publish: %zu modules\n", modules.size());
@@ -89,6 +100,10 @@ int main(int argc, char** argv) {
       const publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
       std::printf("  core archive: %s\n  digest list: %s\n", written.coreArchive.c_str(),
                   written.digestList.c_str());
+      const std::vector<std::filesystem::path> files = publish::WriteBundles(bundleSet, assets);
+      for (std::size_t i = 0; i < files.size(); ++i)
+        std::printf("  bundle %s (%zu assets): %s\n", bundleSet[i].name.c_str(), bundleSet[i].assets,
+                    files[i].c_str());
     }
     if (!cdn.empty()) {
       const publish::CdnTree tree = publish::WriteCdnTree(modules, cdn, settings);

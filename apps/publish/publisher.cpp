@@ -3,13 +3,16 @@
 #include <curl/curl.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
 
 #include "config/build_settings.h"
+#include "engine/assets/asset_bundle_format.h"
 #include "engine/unique_handle.h"
+#include "storage/bundle_scrambler.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
 #include "update/client_tags.h"
@@ -156,6 +159,64 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   std::string catalogue = CatalogueText(modules, "");
   engine::Bytes scrambled = Crypt::CryptBytes(engine::Bytes(catalogue.begin(), catalogue.end()));
   WriteFile(written.digestList, scrambled);
+  return written;
+}
+
+std::vector<BundleSource> CollectBundles(const fs::path& bundlesDir) {
+  if (!fs::is_directory(bundlesDir))
+    throw std::runtime_error("not a folder of bundles: " + bundlesDir.string());
+  namespace settings = build_settings::storage;
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(bundlesDir)) {
+    if (!entry.is_directory()) {
+      throw std::runtime_error(entry.path().string() +
+                               ": a bundles folder holds one folder per bundle, and nothing else");
+    }
+    folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  std::vector<BundleSource> bundles;
+  for (const fs::path& folder : folders) {
+    BundleSource bundle;
+    bundle.name = folder.filename().string();
+    // The name becomes a file name below a/, beside the core archive and the digest list.
+    const bool plain =
+        bundle.name != "." && bundle.name != ".." &&
+        bundle.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._") ==
+            std::string::npos;
+    if (!plain) {
+      throw std::runtime_error(folder.string() + ": a bundle's name must be letters, digits, - . _");
+    }
+    if (bundle.name == settings::coreArchiveName || bundle.name == settings::digestListName) {
+      throw std::runtime_error(folder.string() + ": the name is the core archive's or the digest list's");
+    }
+    std::vector<engine::AssetBundleEntry> assets;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      assets.push_back({fs::relative(entry.path(), folder).generic_string(),
+                        FileSystem::ReadAllBytes(entry.path().string())});
+    }
+    if (assets.empty())
+      throw std::runtime_error(folder.string() + ": a bundle without files holds no assets");
+    std::sort(assets.begin(), assets.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    try {
+      bundle.scrambled = engine::EncodeAssetBundle(bundle.name, assets);
+    } catch (const std::invalid_argument& error) {
+      throw std::runtime_error(folder.string() + ": " + error.what());
+    }
+    storage::XorWithKey(bundle.scrambled, storage::BundleKey());
+    bundle.assets = assets.size();
+    bundles.push_back(std::move(bundle));
+  }
+  return bundles;
+}
+
+std::vector<fs::path> WriteBundles(const std::vector<BundleSource>& bundles, const fs::path& assetsDir) {
+  std::vector<fs::path> written;
+  for (const BundleSource& bundle : bundles) {
+    written.push_back(assetsDir / "a" / (bundle.name + ".bundle"));
+    WriteFile(written.back(), bundle.scrambled);
+  }
   return written;
 }
 

@@ -46,6 +46,23 @@ struct PackagedAssets {
 // Writes the core archive and the packaged digest list under `assetsDir`/a/, each replaced atomically.
 PackagedAssets WritePackagedAssets(const ModuleSet& modules, const std::filesystem::path& assetsDir);
 
+// One asset bundle of a bundles folder: a subfolder, whose files at any depth are the bundle's assets,
+// named by their paths below it ("icons/star.png").
+struct BundleSource {
+  std::string name;  // the folder's name, which is the bundle's
+  std::size_t assets = 0;
+  engine::Bytes scrambled;  // the bundle, every byte XORed with the edition's bundle key
+};
+
+// The bundles of `bundlesDir`, in name order, each built in full before anything is written. Throws
+// naming the path for anything but folders in it, a folder without files, a name that is no plain
+// file name (letters, digits, - . _) or that is the name of the core archive or the digest list.
+std::vector<BundleSource> CollectBundles(const std::filesystem::path& bundlesDir);
+
+// Writes each bundle to `assetsDir`/a/<name>.bundle, replaced atomically; answers the files.
+std::vector<std::filesystem::path> WriteBundles(const std::vector<BundleSource>& bundles,
+                                                const std::filesystem::path& assetsDir);
+
 // What the CDN tells a package about its code line.
 struct CdnSettings {
   std::string environment;   // names the client tags file; the test environment has its own address file

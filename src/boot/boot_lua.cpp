@@ -1,6 +1,8 @@
 #include "boot/boot_lua.h"
 
 #include "boot/game_core_config.h"
+#include "boot/game_text.h"
+#include "engine/ui/font.h"
 #include "lua/exports.h"
 
 namespace {
@@ -16,10 +18,24 @@ void Mutable(lua::Class<void>& config, const char* name, V* field) {
       name, [field] { return *field; }, [field](V value) { *field = std::move(value); });
 }
 
+void RegisterGameText(lua::Exports& exports) {
+  exports.StaticClass("GameText")
+      .Static("GetLocale", &GameText::GetLocale)
+      .Static("GetText", [](const std::string& key) { return GameText::GetText(key); })
+      .Static("IsCN", &GameText::IsCN)
+      .Static("GetFont", &GameText::GetFont)
+      .StaticProperty(
+          "LuaLocale", [] { return GameText::LuaLocale; },
+          [](std::optional<std::string> locale) { GameText::LuaLocale = std::move(locale); });
+}
+
 }  // namespace
 
-// The public fields and properties; the private values only through their properties.
+// The public fields and properties; the private values only through their properties. And the boot texts
+// with the locale decision, which the Lua code shares.
 void RegisterBootLua(lua::Exports& exports) {
+  RegisterGameText(exports);
+
   lua::Class<void> config = exports.StaticClass("GameCoreConfig");
   Mutable(config, "EnvironmentTest", &GameCoreConfig::EnvironmentTest);
   Mutable(config, "EnvironmentPublish", &GameCoreConfig::EnvironmentPublish);

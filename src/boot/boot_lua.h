@@ -1,4 +1,4 @@
-// The Lua exports of the boot subsystem: GameCoreConfig.
+// The Lua exports of the boot subsystem: GameCoreConfig and GameText.
 #pragma once
 
 namespace lua {

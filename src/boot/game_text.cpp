@@ -4,9 +4,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "boot/engine_font.h"
 #include "boot/game_core_config.h"
 #include "engine/platform/stored_settings.h"
+#include "engine/ui/font.h"
 #include "platform/platform_interface.h"
 
 namespace {

@@ -4,4 +4,5 @@ void RegisterStorageLua(lua::Exports& exports) {
   RegisterCryptLua(exports);
   RegisterFileSystemLua(exports);
   RegisterFilePackLua(exports);
+  RegisterAssetBundleHelperLua(exports);
 }

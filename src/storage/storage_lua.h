@@ -1,4 +1,5 @@
-// The storage services as Lua sees them: Host.Crypt, Host.FileSystem and Host.FilePack.
+// The storage services as Lua sees them: Host.Crypt, Host.FileSystem, Host.FilePack and
+// Host.AssetBundleHelper.
 #pragma once
 
 namespace lua {
@@ -11,5 +12,7 @@ void RegisterCryptLua(lua::Exports& exports);
 void RegisterFileSystemLua(lua::Exports& exports);
 // FilePack: Pack, Save, and Unpack answering a table.
 void RegisterFilePackLua(lua::Exports& exports);
+// AssetBundleHelper: every operation.
+void RegisterAssetBundleHelperLua(lua::Exports& exports);
 // All of the above.
 void RegisterStorageLua(lua::Exports& exports);

@@ -68,15 +68,45 @@ class EntryScanner {
 
 }  // namespace
 
+Catalogue::Catalogue(const Catalogue& other) : entries_(other.entries_) {
+  Reindex();
+}
+
+Catalogue& Catalogue::operator=(const Catalogue& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    Reindex();
+  }
+  return *this;
+}
+
+void Catalogue::Reindex() {
+  index_.clear();
+  index_.reserve(entries_.capacity());
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].path, i);
+}
+
+void Catalogue::Reserve(std::size_t entries) {
+  if (entries <= entries_.capacity()) return;
+  entries_.reserve(entries);
+  Reindex();
+}
+
 bool Catalogue::Add(std::string path, std::string digest) {
-  const auto [where, fresh] = index_.try_emplace(path, entries_.size());
-  if (!fresh) return false;
+  if (index_.contains(path)) return false;
+  // Growing moves the entries, and short paths live inside them: the views must follow.
+  const bool grows = entries_.size() == entries_.capacity();
   entries_.push_back(Entry{std::move(path), std::move(digest)});
+  if (grows) {
+    Reindex();
+  } else {
+    index_.emplace(entries_.back().path, entries_.size() - 1);
+  }
   return true;
 }
 
 const std::string* Catalogue::Find(const std::string& path) const {
-  const auto found = index_.find(path);
+  const auto found = index_.find(std::string_view(path));
   return found == index_.end() ? nullptr : &entries_[found->second].digest;
 }
 
@@ -88,6 +118,11 @@ void Catalogue::Clear() {
 void LuaTableToDictionary(std::string_view data, Catalogue& dict) {
   dict.Clear();
   Catalogue parsed;
+  // An entry begins at every "[\"", or fewer: counting them costs less than growing as entries come.
+  std::size_t starts = 0;
+  for (std::size_t at = data.find("[\""); at != std::string_view::npos; at = data.find("[\"", at + 2))
+    ++starts;
+  parsed.Reserve(starts);
   EntryScanner scanner(data);
   std::size_t pos = 0;
   std::string_view path;

@@ -19,8 +19,17 @@ class Catalogue {
     bool operator==(const Entry&) const = default;
   };
 
+  Catalogue() = default;
+  // The index refers into the entries, so a copy builds its own; a move takes the entries' storage along.
+  Catalogue(const Catalogue& other);
+  Catalogue& operator=(const Catalogue& other);
+  Catalogue(Catalogue&&) noexcept = default;
+  Catalogue& operator=(Catalogue&&) noexcept = default;
+
   // Appends an entry; false, and nothing changes, when the path is already there.
   bool Add(std::string path, std::string digest);
+  // Room for this many entries, so that adding them moves nothing.
+  void Reserve(std::size_t entries);
   // The digest of `path`, or null.
   const std::string* Find(const std::string& path) const;
   bool Contains(const std::string& path) const { return Find(path) != nullptr; }
@@ -33,8 +42,11 @@ class Catalogue {
   auto end() const { return entries_.end(); }
 
  private:
+  void Reindex();
+
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Paths as views of the entries' own texts: a catalogue of a thousand modules is built at every start.
+  std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 // Parses catalogue text into `dict`, which is cleared first. The text holds entries of the form

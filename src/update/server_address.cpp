@@ -1,5 +1,7 @@
 #include "update/server_address.h"
 
+#include <stdexcept>
+
 #include "boot/game_core_config.h"
 #include "update/json_reading.h"
 #include "update/update_error.h"
@@ -43,6 +45,30 @@ std::optional<ServerAddress> FindServerAddress(std::string_view serverAddressFil
 
 std::string ObjectsPrefix(const ServerAddress& entry, std::string_view buildObjectsAddress) {
   return buildObjectsAddress.empty() ? WithSlash(entry.cdn) : WithSlash(buildObjectsAddress);
+}
+
+namespace {
+
+// The length of the scheme, "://" and the authority at the start of `address`; 0 when there is none.
+std::size_t OriginLength(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos || scheme == 0) return 0;
+  const std::size_t path = address.find_first_of("/?#", scheme + 3);
+  const std::size_t end = path == std::string_view::npos ? address.size() : path;
+  return end > scheme + 3 ? end : 0;
+}
+
+}  // namespace
+
+std::string ReplaceOrigin(std::string_view address, std::string_view origin) {
+  while (!origin.empty() && origin.back() == '/') origin.remove_suffix(1);
+  const bool web = origin.starts_with("http://") || origin.starts_with("https://");
+  if (!web || OriginLength(origin) != origin.size() || origin.find('@') != std::string_view::npos) {
+    throw std::invalid_argument("not an http or https origin (scheme://host[:port]): " + std::string(origin));
+  }
+  const std::size_t length = OriginLength(address);
+  if (length == 0) throw std::invalid_argument("an address without an origin: " + std::string(address));
+  return std::string(origin) + std::string(address.substr(length));
 }
 
 }  // namespace update

@@ -30,4 +30,10 @@ std::optional<ServerAddress> FindServerAddress(std::string_view serverAddressFil
 // it has one (the entry's "cdn" then has no effect), else the entry's; always ending with "/".
 std::string ObjectsPrefix(const ServerAddress& entry, std::string_view buildObjectsAddress);
 
+// `address` with its origin (scheme, host and port) replaced by `origin`, its path kept:
+// ("https://cdn.example/tolva/objects/", "http://127.0.0.1:8380") -> "http://127.0.0.1:8380/tolva/objects/".
+// A trailing "/" of the origin is dropped. Throws std::invalid_argument when `origin` is not an http or
+// https origin without a path, query or user part, or `address` has no origin.
+std::string ReplaceOrigin(std::string_view address, std::string_view origin);
+
 }  // namespace update

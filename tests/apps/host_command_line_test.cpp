@@ -28,7 +28,8 @@ TEST(HostCommandLine, HelpTellsWhatEveryFlagDoes) {
         "--keep-going", "--version", "--help"}},
       {"-h", {"zerun-host run [GAME_DIR]", "zerun-host script"}},
       {"run --help",
-       {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--help"}},
+       {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--cdn URL",
+        "--no-update", "--auto-retry N", "--log LEVEL", "status 3", "--overlay", "--help"}},
       {"run --frames 3 -h", {"--frames N"}},
       {"script --help", {"FILE|-", "RegisterUpdate", "--help"}},
   };
@@ -69,6 +70,13 @@ TEST(HostCommandLine, AWrongCommandLineNamesWhatIsWrongWithStatus2) {
       {"run --assets=", "option --assets: an empty value"},
       {"run one two", "one game folder only, not also two"},
       {"run game --assets out", "GAME_DIR and --assets both name the game"},
+      {"run --cdn ftp://127.0.0.1", "option --cdn ftp://127.0.0.1: not an http or https origin"},
+      {"run --cdn http://127.0.0.1:8380/path",
+       "option --cdn http://127.0.0.1:8380/path: not an http or https origin (scheme://host[:port]) (see"},
+      {"run --cdn http://127.0.0.1:8380 --no-update",
+       "--cdn names where the update comes from, --no-update skips it: give one of them"},
+      {"run --auto-retry -1", "option --auto-retry -1: not a whole number of 0 or more"},
+      {"run --log loud", "option --log loud: not info, warning or error"},
       {"script", "no script: give a Lua FILE, or - for standard input (see zerun-host script --help)"},
       {"script --bogus file.lua", "unknown option --bogus (see zerun-host script --help)"},
   };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ using test_support::WriteText;
 
 using Outcome = test_support::ProcessOutcome;
 
-Outcome RunHost(const std::string& args) {
-  return test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + args);
+// `environment`: assignments put before the command ("LC_ALL=C").
+Outcome RunHost(const std::string& args, const std::string& environment = {}) {
+  return test_support::RunProcess((environment.empty() ? "" : "env " + environment + " ") +
+                                  std::string(ZERUN_HOST_BINARY) + " " + args);
 }
 
 // The command with a terminal as its standard output and error (both land in `out`).
@@ -124,6 +127,26 @@ TEST_F(HostScript, BuildConfigurationAndLuaHostAreExported) {
   EXPECT_EQ(run.out, "ok\n");
 }
 
+TEST_F(HostScript, BootTextsAndDeviceFactsAreExported) {
+  Outcome run = RunHost("script " + Script(R"(
+    local text, device = Host.GameText, Host.Plexa.PlatformInterface.Instance
+    assert(text.LuaLocale == nil)
+    text.LuaLocale = "ja_jp"
+    assert(text.GetLocale() == "ja_jp" and text.GetText("ErrorTitle") == "エラー" and not text.IsCN())
+    text.LuaLocale = "zh_tw"
+    assert(text.IsCN() and text.GetText("RetryButton") == "重試")
+    text.LuaLocale = nil
+    assert(text.GetFont() ~= nil and text.GetFont() == text.GetFont() and text.GetFont().name == "DefaultFont.ttf")
+    assert(device:Name() == "Pexmoro" and device:IMEI() == "" and device:isJailbroken() == 0)
+    assert(#device:GenerateUUID() == 36 and device:GenerateUUID() ~= device:GenerateUUID())
+    assert(#device:AndroidID() == 32)
+    print(device:Language(), device:Country())
+  )"),
+                        "LC_ALL=ru_RU.UTF-8");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ru\tRU\n");
+}
+
 TEST_F(HostScript, AnErrorInACallbackOfTheHostPrintsItsTraceback) {
   Outcome run = RunHost("script " + Script(R"(
     local dir = os.tmpname(); os.remove(dir)
@@ -176,7 +199,8 @@ TEST_F(HostScript, SyntaxErrorAndMissingFileFail) {
 
 TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   test_support::TempDir data;
-  Outcome run = RunHost("run --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
+  Outcome run = RunHost("run --no-update --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+                        data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("[demo] a 7x7 board of 4 elements"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
@@ -186,7 +210,7 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
 
 TEST(HostRun, FrameLimitEndsTheRun) {
   test_support::TempDir data;
-  Outcome run = RunHost("run --frames=3 --assets=" + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+  Outcome run = RunHost("run --no-update --frames=3 --assets=" + std::string(ZERUN_DEMO_ASSETS) + " --data " +
                         data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("final score"), std::string::npos);
@@ -268,7 +292,8 @@ TEST_F(HostScript, IsOutputTerminalTellsAPipeFromATerminal) {
 }
 
 TEST(HostRun, TheDemoIsColouredOnlyOnATerminalThatHasColours) {
-  const std::string demo = std::string(ZERUN_HOST_BINARY) + " run --frames 1 --assets " + ZERUN_DEMO_ASSETS;
+  const std::string demo =
+      std::string(ZERUN_HOST_BINARY) + " run --no-update --frames 1 --assets " + ZERUN_DEMO_ASSETS;
   const std::string colour = "\x1b[";
   test_support::TempDir data;
   const std::string withData = demo + " --data " + data.Path().string();
@@ -278,6 +303,30 @@ TEST(HostRun, TheDemoIsColouredOnlyOnATerminalThatHasColours) {
   EXPECT_NE(RunInTerminal("TERM=xterm " + withData).out.find(colour), std::string::npos);
   EXPECT_EQ(RunInTerminal("TERM=xterm NO_COLOR=1 " + withData).out.find(colour), std::string::npos);
   EXPECT_EQ(RunInTerminal("TERM=dumb " + withData).out.find(colour), std::string::npos);
+}
+
+TEST(HostRun, TheOverlayWritesItsLinesAsItRefreshesThemColouredOnATerminal) {
+  test_support::TempDir data;
+  const std::string run = std::string(ZERUN_HOST_BINARY) + " run --no-update --overlay --assets " +
+                          ZERUN_DEMO_ASSETS + " --data " + data.Path().string();
+  Outcome piped = test_support::RunProcess("TERM=xterm " + run);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  // The first frame shows no measurement yet; a second later the memory line joins.
+  EXPECT_TRUE(
+      std::regex_search(piped.out, std::regex("overlay: fps 0 \\| threads [0-9]+ / [0-9]+ / [0-9]+\n")))
+      << piped.out;
+  EXPECT_TRUE(std::regex_search(piped.out, std::regex("overlay: fps [0-9]+ \\| mem [0-9]+ /[0-9]+\\.[0-9] "
+                                                      "/[0-9]+\\.[0-9]{2}mb \\| threads [0-9 /]+\n")))
+      << piped.out;
+  EXPECT_EQ(piped.out.find("\x1b["), std::string::npos) << "colours into a pipe";
+  EXPECT_EQ(RunHost("run --no-update --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
+                    data.Path().string())
+                .out.find("overlay:"),
+            std::string::npos);
+
+  const Outcome terminal = RunInTerminal("TERM=xterm " + run);
+  EXPECT_NE(terminal.out.find("overlay: fps \x1b[31m0\x1b[0m | threads \x1b[37m"), std::string::npos)
+      << terminal.out;
 }
 
 class HostRunFolders : public ::testing::Test {
@@ -306,7 +355,7 @@ TEST_F(HostRunFolders, ABrokenCoreArchiveEndsTheStartNamingItsFile) {
   for (const Case& c : cases) {
     const fs::path core = CoreArchive(dir.Path() / "assets");
     WriteText(core, c.bytes);
-    Outcome run = RunHere("");
+    Outcome run = RunHere("--no-update");
     EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("zerun-host: the game did not start: "), std::string::npos)
         << c.name << ": " << run.err;
@@ -404,8 +453,8 @@ TEST(HostRun, TheAndroidPlatformRunsTheDemoOverTheJavaMachine) {
 #endif
   test_support::TempDir data;
   // Every answer comes within a few frames of its request.
-  Outcome run = RunHost("run --platform android --frames 30 --assets " + std::string(ZERUN_DEMO_ASSETS) +
-                        " --data " + data.Path().string());
+  Outcome run = RunHost("run --no-update --platform android --frames 30 --assets " +
+                        std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* line :
        {"[platform] advertising identifier 00000000-0000-0000-0000-00000000d35c",
@@ -421,8 +470,8 @@ TEST(HostRun, TheAndroidPlatformRunsTheDemoOverTheJavaMachine) {
     EXPECT_EQ(run.err.find(secret), std::string::npos) << secret;
   }
   // The desktop platform, the default, makes no tour.
-  Outcome plain = RunHost("run --platform desktop --frames 3 --assets " + std::string(ZERUN_DEMO_ASSETS) +
-                          " --data " + data.Path().string());
+  Outcome plain = RunHost("run --no-update --platform desktop --frames 3 --assets " +
+                          std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string());
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.find("[platform]"), std::string::npos);
   EXPECT_EQ(RunHost("run --platform ios").status, 2);

@@ -20,8 +20,8 @@ test_support::ProcessOutcome Publish(const std::string& args) {
 TEST(PublishCommand, HelpNamesEveryFlag) {
   const auto run = Publish("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* flag : {"--assets", "--cdn", "--tag", "--catalogue-url", "--objects-url", "--environment",
-                           "--version", "--help"}) {
+  for (const char* flag : {"--assets", "--bundles", "--cdn", "--tag", "--catalogue-url", "--objects-url",
+                           "--environment", "--version", "--help"}) {
     EXPECT_NE(run.out.find(flag), std::string::npos) << flag;
   }
 }
@@ -40,6 +40,7 @@ TEST(PublishCommand, BadCommandLinesSayWhatIsWrong) {
       {"--assets out", "no SOURCE_DIR"},
       {"src --assets out --tag t", "need --cdn"},
       {"a b --assets out", "one source folder only"},
+      {"src --cdn out --bundles b", "--bundles needs --assets"},
   };
   for (const auto& [args, message] : cases) {
     const auto run = Publish(args);
@@ -62,6 +63,26 @@ TEST(PublishCommand, ASyntaxErrorWritesNothingAndAMissingEntryIsWarnedAbout) {
   EXPECT_NE(run.err.find("warning: no Application/init.lua"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::exists(dir.Path() / "cdn/catalogue.txt"));
   EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+}
+
+TEST(PublishCommand, BundlesGoBesideTheCoreArchiveAndABadBundleWritesNothing) {
+  test_support::TempDir dir;
+  WriteText(dir.Path() / "src/Application/init.lua", "return 1");
+  WriteText(dir.Path() / "bundles/ui/title.txt", "Zerun");
+  WriteText(dir.Path() / "bundles/stray.txt", "");
+  const std::string args = (dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string() +
+                           " --bundles " + (dir.Path() / "bundles").string();
+  auto run = Publish(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("stray.txt: a bundles folder holds one folder per bundle"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+
+  fs::remove(dir.Path() / "bundles/stray.txt");
+  run = Publish(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("bundle ui (1 assets)"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "out/a/ui.bundle"));
 }
 
 }  // namespace

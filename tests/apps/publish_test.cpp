@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
+#include "config/build_settings.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/log.h"
+#include "engine/world.h"
 #include "publish/publisher.h"
+#include "storage/asset_bundle_memory_stream.h"
 #include "storage/crypt.h"
 #include "storage/unzip.h"
 #include "support/temp_dir.h"
@@ -183,6 +188,59 @@ TEST_F(Publish, MissingOrEmptySourceFolderIsAnError) {
   EXPECT_THROW(publish::CollectModules(dir.Path() / "absent"), std::runtime_error);
   WriteText(sources / "README.txt", "no modules here");
   EXPECT_THROW(publish::CollectModules(sources), std::runtime_error);
+}
+
+TEST_F(Publish, EveryFolderOfTheBundlesFolderBecomesAScrambledBundleOfItsFiles) {
+  const fs::path bundles = dir.Path() / "bundles";
+  WriteText(bundles / "ui/title.txt", "Zerun");
+  WriteText(bundles / "ui/icons/star.png", "star");
+  WriteText(bundles / "hd/board.json", "{}");
+  const std::vector<publish::BundleSource> built = publish::CollectBundles(bundles);
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_EQ(built[0].name, "hd");
+  EXPECT_EQ(built[1].assets, 2u);
+  const std::vector<fs::path> files = publish::WriteBundles(built, assets);
+  EXPECT_EQ(files, (std::vector<fs::path>{assets / "a/hd.bundle", assets / "a/ui.bundle"}));
+
+  engine::World world;
+  const std::string bytes = ReadText(assets / "a/ui.bundle");
+  EXPECT_EQ(bytes.find("Zerun"), std::string::npos);  // scrambled
+  engine::AssetBundle* ui = engine::AssetBundle::LoadFromStream(
+      std::make_unique<AssetBundleMemoryStream>(engine::Bytes(bytes.begin(), bytes.end())));
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->Name(), "ui");
+  EXPECT_EQ(ui->GetAllAssetNames(), (std::vector<std::string>{"icons/star.png", "title.txt"}));
+  EXPECT_EQ(ui->LoadAsset("title.txt")->GetText(), "Zerun");
+}
+
+TEST_F(Publish, ABundlesFolderWithAnythingButBundleFoldersIsRefused) {
+  const fs::path bundles = dir.Path() / "bundles";
+  const struct {
+    const char* label;
+    fs::path file;
+    const char* message;
+  } cases[] = {
+      {"a loose file", "loose.txt", "one folder per bundle"},
+      {"a name with a space", "my ui/a.txt", "letters, digits"},
+      {"the core archive's name", std::string(build_settings::storage::coreArchiveName) + "/a.txt",
+       "the core archive's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(bundles);
+    WriteText(bundles / "ok/a.txt", "a");
+    WriteText(bundles / c.file, "x");
+    try {
+      publish::CollectBundles(bundles);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+  fs::remove_all(bundles);
+  fs::create_directories(bundles / "empty/sub");
+  EXPECT_THROW(publish::CollectBundles(bundles), std::runtime_error);
+  EXPECT_THROW(publish::CollectBundles(dir.Path() / "none"), std::runtime_error);
 }
 
 }  // namespace

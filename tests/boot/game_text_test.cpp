@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/engine_font.h"
+#include "engine/ui/font.h"
 #include "platform/platform_interface.h"
 
 namespace {

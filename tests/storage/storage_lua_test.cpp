@@ -4,10 +4,15 @@
 
 #include <string>
 
+#include "engine/assets/asset_bundle_format.h"
+#include "engine/lua/engine_lua.h"
+#include "engine/platform/application.h"
+#include "engine/world.h"
 #include "lua/error.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "storage/bundle_scrambler.h"
 #include "storage/crypt.h"
 #include "temp_folder.h"
 #include "zip_builder.h"
@@ -18,6 +23,7 @@ class StorageLuaTest : public ::testing::Test {
  protected:
   StorageLuaTest() {
     lua::Exports exports;
+    RegisterEngineLua(exports);  // the bundles that AssetBundleHelper answers
     RegisterStorageLua(exports);
     lua::InstallHost(L, exports);
   }
@@ -30,6 +36,7 @@ class StorageLuaTest : public ::testing::Test {
     lua_pop(L, 1);
     return result;
   }
+  engine::World world;
   lua::State L;
   TempFolder folder;
 };
@@ -130,6 +137,34 @@ TEST_F(StorageLuaTest, FilePackPacksSavesAndUnpacksFromLua) {
   const std::string error =
       Run("local ok, err = pcall(Host.FilePack.Unpack, '\\1\\0\\0\\0') return tostring(err)");
   EXPECT_NE(error.find("FilePack.Unpack: block"), std::string::npos) << error;
+}
+
+TEST_F(StorageLuaTest, BundlesLoadFromLuaWithTheirAssetNamesAndAssetsByName) {
+  engine::AppConfig config;
+  config.packagedAssetsPath = folder / "assets";
+  config.dataPath = folder / "data";
+  config.settingsPath = folder / "settings.db";
+  engine::Application::Configure(config);
+  engine::Bytes bundle =
+      engine::EncodeAssetBundle("ui", {{"title.txt", ToBytes("Zerun")}, {"b", ToBytes("\1\2")}});
+  storage::XorWithKey(bundle, storage::BundleKey());
+  std::filesystem::create_directories(folder.Path() / "assets/a");
+  WriteTestFile(folder.Path() / "assets/a/ui.bundle", std::string(bundle.begin(), bundle.end()));
+
+  EXPECT_EQ(Run(R"(
+    local Helper = Host.AssetBundleHelper
+    Helper.CopyStreamingAssetToPersistentPath('ui.bundle')
+    local bundle = Helper.LoadFromStreamingAssets('a/ui.bundle')
+    assert(Helper.LoadFromPersistentData(Host.Application.DataPath() .. '/a/ui.bundle') == nil)
+    assert(#Helper.GetAllAssetBundleNames() == 0 and Helper.LoadAssetAtPath('x', Host.AssetBundle) == nil)
+    local title = bundle:LoadAsset('title.txt')
+    assert(bundle:LoadAsset('title.txt') == title and bundle:LoadAsset('missing') == nil)
+    local names = table.concat(bundle:GetAllAssetNames(), ',')
+    local text = bundle.name .. ' ' .. names .. ' ' .. title.text .. ' ' .. #bundle:LoadAsset('b').bytes
+    bundle:Unload(true)
+    return text .. ' ' .. tostring(pcall(function() return title.text end)))"),
+            "ui title.txt,b Zerun 2 false");
+  engine::Application::Configure(engine::AppConfig{});
 }
 
 }  // namespace

@@ -71,6 +71,26 @@ TEST(Catalogue, ParsingReplacesWhatTheMapHeld) {
   EXPECT_EQ(*catalogue.Find("b"), "2");
 }
 
+TEST(Catalogue, CopiesAndGrowthKeepEveryPathFindable) {
+  // Short paths live inside the entries, which move as the catalogue grows and are new in a copy.
+  Catalogue grown;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(grown.Add("p" + std::to_string(i), std::to_string(i)));
+  EXPECT_FALSE(grown.Add("p7", "again"));
+  Catalogue copy;
+  {
+    const Catalogue original = grown;
+    copy = original;
+  }
+  Catalogue moved = std::move(grown);
+  for (const Catalogue* catalogue : {&copy, &moved}) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string* digest = catalogue->Find("p" + std::to_string(i));
+      ASSERT_NE(digest, nullptr) << i;
+      EXPECT_EQ(*digest, std::to_string(i));
+    }
+  }
+}
+
 // The rule is the regular expression below; the scanner must find what it finds on any text.
 TEST(Catalogue, AgreesWithTheRegularExpressionOnRandomTexts) {
   const std::regex entry(R"re(\["([^"]+)"\]\s?=\s?"(\S+)")re");

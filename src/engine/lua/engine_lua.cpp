@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/data_asset.h"
 #include "engine/component.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -12,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "engine/ui/font.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 
@@ -61,6 +64,9 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Property("activeInHierarchy", &engine::SceneObject::ActiveInHierarchy)
       .Property("transform", &engine::SceneObject::GetTransform);
 
+  // Fonts cross as engine objects; the Lua code hands them on to texts.
+  exports.Class<engine::Font, engine::Object>("Font");
+
   exports.Class<engine::Component, engine::Object>("Component")
       .Property("gameObject", &engine::Component::GetSceneObject)
       .Property("transform", &engine::Component::GetTransform);
@@ -71,4 +77,16 @@ void RegisterEngineLua(lua::Exports& exports) {
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
       .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled);
+
+  // Bundles come from Host.AssetBundleHelper; their assets are loaded by name.
+  exports.Class<engine::AssetBundle, engine::Object>("AssetBundle")
+      .Static("GetAllLoadedAssetBundles", &engine::AssetBundle::GetAllLoadedAssetBundles)
+      .Method("GetAllAssetNames", &engine::AssetBundle::GetAllAssetNames)
+      .Method("Contains", &engine::AssetBundle::Contains)
+      .Method("LoadAsset", &engine::AssetBundle::LoadAsset)
+      .Method("Unload", &engine::AssetBundle::Unload);
+
+  exports.Class<engine::DataAsset, engine::Object>("DataAsset")
+      .Property("bytes", &engine::DataAsset::GetBytes)
+      .Property("text", &engine::DataAsset::GetText);
 }

@@ -252,6 +252,15 @@ void StoredSettings::SetString(std::string_view key, std::string_view value) {
   Run(statement, "cannot write a setting");
 }
 
+std::unordered_map<std::string, std::string> StoredSettings::StringValues() const {
+  Statement statement = Prepare("SELECT key, value FROM settings WHERE type = 'string'");
+  std::unordered_map<std::string, std::string> values;
+  values.reserve(256);
+  while (Fetch(statement.get()))
+    values.emplace(ColumnText(statement.get(), 0), ColumnText(statement.get(), 1));
+  return values;
+}
+
 bool StoredSettings::HasKey(std::string_view key) const {
   sqlite3_stmt* statement = Begin(exists_, key);
   if (!Fetch(statement)) return false;

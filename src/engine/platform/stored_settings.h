@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/unique_handle.h"
 
@@ -46,6 +47,8 @@ class StoredSettings {
   void SetString(std::string_view key, std::string_view value);
 
   bool HasKey(std::string_view key) const;
+  // Every key stored as a string, with its value, in one read: for callers that need many keys at once.
+  std::unordered_map<std::string, std::string> StringValues() const;
   void DeleteKey(std::string_view key);
   // Removes every setting; the engine's own values (EngineValue) stay.
   void DeleteAll();

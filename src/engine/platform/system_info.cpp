@@ -131,6 +131,10 @@ std::string Model() {
 }
 #endif
 
+#if defined(__linux__)
+constexpr const char* kPowerSupplyFolder = "/sys/class/power_supply";
+#endif
+
 struct InfoState {
   std::unique_ptr<SystemFacts> facts;
   // The identifier depends on the application and on its settings file.
@@ -187,6 +191,9 @@ SystemFacts SystemInfo::Detect() {
 #endif
 #endif
 
+#if defined(__linux__)
+  facts.batteryLevel = SystemInfo::ReadBatteryLevel(kPowerSupplyFolder);
+#endif
   facts.operatingSystem = os;
   if (facts.deviceModel.empty()) facts.deviceModel = "Unknown";
   if (facts.processorType.empty()) facts.processorType = "Unknown";
@@ -198,6 +205,25 @@ SystemFacts SystemInfo::Detect() {
   facts.graphicsDeviceType = "Null";
   facts.maxTextureSize = 8192;
   return facts;
+}
+
+float SystemInfo::ReadBatteryLevel(const std::filesystem::path& powerSupplyFolder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> supplies;
+  for (const auto& entry : std::filesystem::directory_iterator(powerSupplyFolder, error)) {
+    supplies.push_back(entry.path());
+  }
+  std::sort(supplies.begin(), supplies.end());
+  for (const std::filesystem::path& supply : supplies) {
+    if (FirstLine(supply / "type").value_or("") != "Battery") continue;
+    if (FirstLine(supply / "present").value_or("1") == "0") continue;
+    try {
+      const int percent = std::stoi(FirstLine(supply / "capacity").value_or(""));
+      if (percent >= 0 && percent <= 100) return static_cast<float>(percent) / 100.0f;
+    } catch (const std::exception&) {
+    }
+  }
+  return -1;
 }
 
 const SystemFacts& SystemInfo::Facts() {

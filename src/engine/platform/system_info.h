@@ -41,8 +41,12 @@ struct SystemFacts {
 
 class SystemInfo {
  public:
-  // What this machine reports; the graphics facts are those of the headless null device.
+  // What this machine reports: processor, memory and battery from the system; the graphics facts are
+  // those of the headless null device (no compressed texture formats).
   static SystemFacts Detect();
+  // The level (0 to 1) of the first battery, in name order, of a power supply folder laid out as Linux
+  // lays out /sys/class/power_supply; -1 when it lists none that is present.
+  static float ReadBatteryLevel(const std::filesystem::path& powerSupplyFolder);
   // The facts in use: detected on first use unless set.
   static const SystemFacts& Facts();
   static void SetFacts(SystemFacts facts);

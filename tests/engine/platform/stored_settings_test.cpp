@@ -72,6 +72,18 @@ TEST_F(StoredSettingsTest, ValuesReadBackAsWritten) {
   }
 }
 
+TEST_F(StoredSettingsTest, StringValuesAreEveryStringKeyAtOnce) {
+  StoredSettings settings(File());
+  settings.SetString("a", "1");
+  settings.SetString("b", "");
+  settings.SetInt("n", 3);
+  settings.SetString("c", "x");
+  settings.SetFloat("c", 1.5f);  // no longer a string
+  settings.SetEngineValue("device", "kept apart");
+  const std::unordered_map<std::string, std::string> expected{{"a", "1"}, {"b", ""}};
+  EXPECT_EQ(settings.StringValues(), expected);
+}
+
 TEST_F(StoredSettingsTest, MissingKeysGiveTheDefault) {
   StoredSettings settings(File());
   EXPECT_EQ(settings.GetInt("missing"), 0);

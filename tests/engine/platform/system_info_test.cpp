@@ -95,7 +95,24 @@ TEST_F(SystemInfoTest, DetectedFactsArePlausible) {
   EXPECT_LT(facts.systemMemorySize, 64 * 1024 * 1024);
   EXPECT_EQ(facts.deviceType, DeviceType::Desktop);
   EXPECT_FALSE(facts.graphicsDeviceName.empty());
-  EXPECT_EQ(facts.batteryLevel, -1);
+  EXPECT_TRUE(facts.batteryLevel == -1 || (facts.batteryLevel >= 0 && facts.batteryLevel <= 1));
+}
+
+TEST_F(SystemInfoTest, TheBatteryLevelIsTheFirstPresentBatterysCapacity) {
+  const auto supply = [&](const std::string& name, const std::string& type, const std::string& capacity,
+                          const char* present = nullptr) {
+    fs::create_directories(base_ / name);
+    std::ofstream(base_ / name / "type") << type << "\n";
+    std::ofstream(base_ / name / "capacity") << capacity << "\n";
+    if (present != nullptr) std::ofstream(base_ / name / "present") << present << "\n";
+  };
+  EXPECT_EQ(SystemInfo::ReadBatteryLevel(base_ / "none"), -1);
+  supply("AC", "Mains", "100");
+  supply("BAT0", "Battery", "80", "0");
+  EXPECT_EQ(SystemInfo::ReadBatteryLevel(base_), -1);
+  supply("BAT1", "Battery", "57");
+  supply("BAT2", "Battery", "20");
+  EXPECT_FLOAT_EQ(SystemInfo::ReadBatteryLevel(base_), 0.57f);
 }
 
 TEST_F(SystemInfoTest, SetFactsOverrideDetection) {

@@ -1,4 +1,4 @@
-#include "boot/engine_font.h"
+#include "engine/ui/font.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-// Stand-in for the engine's font asset and built-in resources until the engine has a UI library.
+// Font assets and the engine's built-in resources found by name.
 #pragma once
 
 #include <string>
