@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/log.h"
 #include "engine/scene_object.h"
 #include "presentation/animation/animator_extension.h"
 
@@ -15,18 +14,8 @@ engine::Animation* AnimationEventControl::Target() {
 }
 
 bool AnimationEventControl::CheckAnimatorClip(const std::string& clipName, engine::AnimationClip*& clip) {
-  engine::Animation* animation = Target();
-  if (animation == nullptr) {
-    engine::Log::Error("未挂载动画器");
-    clip = nullptr;
-    return false;
-  }
-  clip = animation->GetClip(clipName);
-  if (clip == nullptr) {
-    engine::Log::Error("动画器没有动画===" + clipName);
-    return false;
-  }
-  return true;
+  return FindClip(Target(), clipName, clip, "未挂载动画器", "动画器没有动画===",
+                  [&](engine::Animation& animation) { return animation.GetClip(clipName); });
 }
 
 void AnimationEventControl::AddAnimationEvent(std::function<void()> action, const std::string& clipName,
@@ -71,18 +60,10 @@ engine::Animator* AnimatorEventControl::Target() {
 }
 
 bool AnimatorEventControl::CheckAnimatorClip(const std::string& clipName, engine::AnimationClip*& clip) {
-  engine::Animator* animator = Target();
-  if (animator == nullptr) {
-    engine::Log::Error("未挂载状态机");
-    clip = nullptr;
-    return false;
-  }
-  clip = AnimatorExtension::GetClip(animator, clipName);
-  if (clip == nullptr) {
-    engine::Log::Error("状态机没有动画===" + clipName);
-    return false;
-  }
-  return true;
+  return FindClip(Target(), clipName, clip, "未挂载状态机",
+                  "状态机没有动画===", [&](engine::Animator& animator) {
+                    return AnimatorExtension::GetClip(&animator, clipName);
+                  });
 }
 
 void AnimatorEventControl::AddAnimatorEvent(std::function<void()> action, const std::string& clipName,

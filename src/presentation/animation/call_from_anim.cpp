@@ -1,11 +1,9 @@
 #include "presentation/animation/call_from_anim.h"
 
+#include "presentation/animation/clip_event_registry.h"
+
 void CallFromAnim::InvokeFromAnim(const std::string& name) {
-  auto found = Callbacks.find(name);
-  if (found == Callbacks.end() || !found->second) return;
-  // A copy: the callback may replace itself.
-  const std::function<void()> callback = found->second;
-  callback();
+  presentation_detail::InvokeNamed(Callbacks, name);
 }
 
 bool CallFromAnim::ReceiveAnimationEvent(const engine::AnimationEvent& event) {

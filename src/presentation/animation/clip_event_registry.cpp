@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/log.h"
 #include "presentation/animation/animation_event_key.h"
 
 namespace presentation_detail {
@@ -23,12 +24,19 @@ std::function<void()> Combined(std::function<void()> first, std::function<void()
 
 }  // namespace
 
-void ClipEventRegistry::OnPlayingDo(const std::string& id) {
-  auto found = animaEvents.find(id);
-  if (found == animaEvents.end() || !found->second) return;
-  // A copy: the callback may register more events, which can change the map under it.
+void InvokeNamed(const std::map<std::string, std::function<void()>>& callbacks, const std::string& name) {
+  auto found = callbacks.find(name);
+  if (found == callbacks.end() || !found->second) return;
   const std::function<void()> callback = found->second;
   callback();
+}
+
+void ClipEventRegistry::OnPlayingDo(const std::string& id) {
+  InvokeNamed(animaEvents, id);
+}
+
+void ClipEventRegistry::LogError(const std::string& line) {
+  engine::Log::Error(line);
 }
 
 bool ClipEventRegistry::ReceiveAnimationEvent(const engine::AnimationEvent& event) {

@@ -13,6 +13,9 @@
 
 namespace presentation_detail {
 
+// Runs the callback of that name, when there is one; a copy of it, so that it may replace itself.
+void InvokeNamed(const std::map<std::string, std::function<void()>>& callbacks, const std::string& name);
+
 class ClipEventRegistry : public engine::Behaviour, public engine::AnimationEventReceiver {
  public:
   // Event key to its callback, which may hold several subscribers run in the order they came.
@@ -33,6 +36,26 @@ class ClipEventRegistry : public engine::Behaviour, public engine::AnimationEven
                 float actionTime);
   // Takes the events of the cache out of the clip, keeping the others in their order.
   void RemoveAddedEvents(engine::AnimationClip& clip) const;
+  // The clip that lookup finds on the target: the errors are logged without a target ("noTarget") or
+  // without the clip ("noClip" followed by the name), and clip is then null.
+  template <class Target, class Lookup>
+  static bool FindClip(Target* target, const std::string& clipName, engine::AnimationClip*& clip,
+                       const char* noTarget, const char* noClip, Lookup lookup) {
+    clip = nullptr;
+    if (target == nullptr) {
+      LogError(noTarget);
+      return false;
+    }
+    clip = lookup(*target);
+    if (clip == nullptr) {
+      LogError(noClip + clipName);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static void LogError(const std::string& line);
 };
 
 }  // namespace presentation_detail
