@@ -16,6 +16,15 @@ void AnimatorState::SetSpeed(float speed) {
   speed_ = speed;
 }
 
+AnimatorState& AnimatorState::AddBehaviour(BehaviourFactory factory) {
+  if (!factory) {
+    throw std::invalid_argument(
+        fmt::format("AnimatorState::AddBehaviour: state \"{}\" given no factory", name_));
+  }
+  behaviours_.push_back(std::move(factory));
+  return *this;
+}
+
 AnimatorController::AnimatorController(std::string name) : Object(std::move(name)) {}
 
 AnimatorController::~AnimatorController() = default;

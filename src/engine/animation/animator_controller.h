@@ -37,6 +37,8 @@ class AnimatorState {
     return *this;
   }
   using BehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
+  // The same with a factory of its own; an empty one is std::invalid_argument.
+  AnimatorState& AddBehaviour(BehaviourFactory factory);
   const std::vector<BehaviourFactory>& Behaviours() const { return behaviours_; }
 
  private:
