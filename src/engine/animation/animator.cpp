@@ -143,13 +143,14 @@ void Animator::TellBehaviours(int layer, int state, const char* what, F&& call) 
   const auto behaviours =
       layers_[static_cast<std::size_t>(layer)].behaviours[static_cast<std::size_t>(state)];
   const Ref<Animator> self(this);
-  for (const auto& behaviour : behaviours) {
+  for (const auto& held : behaviours) {
     if (!self) return;
+    StateMachineBehaviour& behaviour = *held;
     try {
-      call(*behaviour, info);
+      call(behaviour, info);
     } catch (...) {
       ReportUncaughtError(fmt::format("[engine] {} of {} in state \"{}\" of '{}'", what,
-                                      TypeName(typeid(*behaviour)), info.name, Name()),
+                                      TypeName(typeid(behaviour)), info.name, Name()),
                           std::current_exception());
     }
   }

@@ -76,6 +76,8 @@ class Animator : public Behaviour, public detail::Animated {
   }
 
  protected:
+  // The frame's own Update, beside Update(deltaTime); the animator does nothing in it.
+  using Behaviour::Update;
   void OnEnable() override;
   void OnDisable() override;
 

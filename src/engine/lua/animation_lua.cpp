@@ -132,7 +132,7 @@ void RegisterAnimator(lua::Exports& exports) {
               [](Animator& a, const std::string& state, std::optional<int> layer, std::optional<float> time) {
                 a.Play(state, layer.value_or(-1), time.value_or(Animator::kNoStartTime));
               })
-      .Method("Update", &Animator::Update)
+      .Method("Update", [](Animator& a, float deltaTime) { a.Update(deltaTime); })
       .Method("HasState",
               [](const Animator& a, int layer, const std::string& state) { return a.HasState(layer, state); })
       .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo);
