@@ -14,6 +14,7 @@
 #include "presentation/animation/animation_lua.h"
 #include "presentation/camera/camera_lua.h"
 #include "storage/storage_lua.h"
+#include "tween/tween_lua.h"
 
 namespace host {
 
@@ -31,6 +32,7 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterBoardLua);
   exports.Register(&RegisterNetLua);
   exports.Register(&RegisterWebSocketLua);
+  exports.Register(&RegisterTweenLua);
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterPresentationAnimationLua);

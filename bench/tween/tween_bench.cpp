@@ -70,5 +70,5 @@ int main(int argc, char** argv) {
   return bench_support::RunWithRatios(
       argc, argv,
       {{"10,000 float tweens, one frame, vs the plain loop", "BM_TweenFrame10kFloatTweens",
-        "BM_PlainLoop10kValues", "target <= 5", bench_support::Ratio::Kind::Time}});
+        "BM_PlainLoop10kValues", "target <= 3", bench_support::Ratio::Kind::Time}});
 }

@@ -48,4 +48,10 @@ inline constexpr float kDefaultOvershoot = 1.70158f;
 // 0..1 on the way. t outside 0..1 is clamped.
 float EvaluateEase(Ease ease, float t, float overshoot = kDefaultOvershoot);
 
+// One ease's shape as a function, for callers that evaluate it many times: they choose it once, where
+// EvaluateEase chooses it at every call. EaseFunctionOf(ease)(t, overshoot) is EvaluateEase(ease, t,
+// overshoot).
+using EaseFunction = float (*)(float t, float overshoot);
+EaseFunction EaseFunctionOf(Ease ease);
+
 }  // namespace tween

@@ -43,30 +43,31 @@ class ShortestRotation final : public detail::ValueBase {
 
 }  // namespace
 
-Tween DoLocalMove(engine::Transform& transform, engine::Vector3 to, float duration, bool snapping) {
+Tweener DoLocalMove(engine::Transform& transform, engine::Vector3 to, float duration, bool snapping) {
   engine::Ref<engine::Transform> ref(&transform);
-  Tween tween = Tweens::To<engine::Vector3>([ref] { return ref ? ref->LocalPosition() : engine::Vector3{}; },
-                                            [ref, snapping](const engine::Vector3& v) {
-                                              if (engine::Transform* t = ref.Get())
-                                                t->SetLocalPosition(snapping ? Rounded(v) : v);
-                                            },
-                                            to, duration);
+  Tweener tween =
+      Tweens::To<engine::Vector3>([ref] { return ref ? ref->LocalPosition() : engine::Vector3{}; },
+                                  [ref, snapping](const engine::Vector3& v) {
+                                    if (engine::Transform* t = ref.Get())
+                                      t->SetLocalPosition(snapping ? Rounded(v) : v);
+                                  },
+                                  to, duration);
   tween.SetTarget(transform);
   return tween;
 }
 
-Tween DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration) {
+Tweener DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration) {
   const float seconds = detail::CheckedSeconds(duration, "tween::DoLocalRotate", "duration");
   detail::Manager& manager = detail::Manager::Current();
-  Tween tween =
+  Tweener tween =
       manager.CreateTween<ShortestRotation>(seconds, engine::Ref<engine::Transform>(&transform), eulerAngles);
   tween.SetTarget(transform);
   return tween;
 }
 
-Tween DoScale(engine::Transform& transform, engine::Vector3 to, float duration) {
+Tweener DoScale(engine::Transform& transform, engine::Vector3 to, float duration) {
   engine::Ref<engine::Transform> ref(&transform);
-  Tween tween =
+  Tweener tween =
       Tweens::To<engine::Vector3>([ref] { return ref ? ref->LocalScale() : engine::Vector3::One(); },
                                   [ref](const engine::Vector3& v) {
                                     if (engine::Transform* t = ref.Get()) t->SetLocalScale(v);
@@ -76,36 +77,51 @@ Tween DoScale(engine::Transform& transform, engine::Vector3 to, float duration) 
   return tween;
 }
 
-Tween DoFade(engine::CanvasGroup& group, float to, float duration) {
+Tweener DoFade(engine::CanvasGroup& group, float to, float duration) {
   engine::Ref<engine::CanvasGroup> ref(&group);
-  Tween tween = Tweens::To<float>([ref] { return ref ? ref->GetAlpha() : 0.0f; },
-                                  [ref](const float& alpha) {
-                                    if (engine::CanvasGroup* g = ref.Get()) g->SetAlpha(alpha);
-                                  },
-                                  to, duration);
+  Tweener tween = Tweens::To<float>([ref] { return ref ? ref->GetAlpha() : 0.0f; },
+                                    [ref](const float& alpha) {
+                                      if (engine::CanvasGroup* g = ref.Get()) g->SetAlpha(alpha);
+                                    },
+                                    to, duration);
   tween.SetTarget(group);
   return tween;
 }
 
-Tween DoColor(engine::Graphic& graphic, engine::Color to, float duration) {
+Tweener DoFade(engine::Graphic& graphic, float to, float duration) {
   engine::Ref<engine::Graphic> ref(&graphic);
-  Tween tween = Tweens::To<engine::Color>([ref] { return ref ? ref->GetColor() : engine::Color{}; },
-                                          [ref](const engine::Color& color) {
-                                            if (engine::Graphic* g = ref.Get()) g->SetColor(color);
-                                          },
-                                          to, duration);
+  Tweener tween = Tweens::To<float>([ref] { return ref ? ref->GetColor().a : 0.0f; },
+                                    [ref](const float& alpha) {
+                                      if (engine::Graphic* g = ref.Get()) {
+                                        engine::Color color = g->GetColor();
+                                        color.a = alpha;
+                                        g->SetColor(color);
+                                      }
+                                    },
+                                    to, duration);
   tween.SetTarget(graphic);
   return tween;
 }
 
-Tween DoText(engine::Text& text, std::string to, float duration, bool richText, ScrambleMode scramble,
-             const std::string& scrambleChars) {
+Tweener DoColor(engine::Graphic& graphic, engine::Color to, float duration) {
+  engine::Ref<engine::Graphic> ref(&graphic);
+  Tweener tween = Tweens::To<engine::Color>([ref] { return ref ? ref->GetColor() : engine::Color{}; },
+                                            [ref](const engine::Color& color) {
+                                              if (engine::Graphic* g = ref.Get()) g->SetColor(color);
+                                            },
+                                            to, duration);
+  tween.SetTarget(graphic);
+  return tween;
+}
+
+Tweener DoText(engine::Text& text, std::string to, float duration, bool richText, ScrambleMode scramble,
+               const std::string& scrambleChars) {
   engine::Ref<engine::Text> ref(&text);
-  Tween tween = Tweens::To([ref] { return ref ? ref->GetText() : std::string(); },
-                           [ref](const std::string& shown) {
-                             if (engine::Text* t = ref.Get()) t->SetText(shown);
-                           },
-                           std::move(to), duration);
+  Tweener tween = Tweens::To([ref] { return ref ? ref->GetText() : std::string(); },
+                             [ref](const std::string& shown) {
+                               if (engine::Text* t = ref.Get()) t->SetText(shown);
+                             },
+                             std::move(to), duration);
   tween.SetTextOptions(richText, scramble, scrambleChars).SetTarget(text);
   return tween;
 }

@@ -14,16 +14,18 @@
 namespace tween {
 
 // The local position; with snapping every step lands on whole numbers.
-Tween DoLocalMove(engine::Transform& transform, engine::Vector3 to, float duration, bool snapping = false);
+Tweener DoLocalMove(engine::Transform& transform, engine::Vector3 to, float duration, bool snapping = false);
 // The local rotation to these Euler angles (degrees), each angle taking the shorter way round.
-Tween DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration);
+Tweener DoLocalRotate(engine::Transform& transform, engine::Vector3 eulerAngles, float duration);
 // The local scale.
-Tween DoScale(engine::Transform& transform, engine::Vector3 to, float duration);
+Tweener DoScale(engine::Transform& transform, engine::Vector3 to, float duration);
 // The group's alpha.
-Tween DoFade(engine::CanvasGroup& group, float to, float duration);
-Tween DoColor(engine::Graphic& graphic, engine::Color to, float duration);
+Tweener DoFade(engine::CanvasGroup& group, float to, float duration);
+// The alpha of the graphic's colour.
+Tweener DoFade(engine::Graphic& graphic, float to, float duration);
+Tweener DoColor(engine::Graphic& graphic, engine::Color to, float duration);
 // Writes `to` over the text's current text (see Tween::SetTextOptions).
-Tween DoText(engine::Text& text, std::string to, float duration, bool richText = true,
-             ScrambleMode scramble = ScrambleMode::None, const std::string& scrambleChars = {});
+Tweener DoText(engine::Text& text, std::string to, float duration, bool richText = true,
+               ScrambleMode scramble = ScrambleMode::None, const std::string& scrambleChars = {});
 
 }  // namespace tween

@@ -88,26 +88,53 @@ class Tween {
   std::uint32_t generation_ = 0;
 };
 
-// A timeline of tweens, pauses and callbacks played one after another. It is built before it starts, on
-// the frame it is created: appending to a sequence that has started throws std::logic_error.
+// A tween of one value, as Tweens::To, Virtual and DelayedCall and the shortcuts make them (a sequence is
+// the other kind of tween).
+class Tweener : public Tween {
+ public:
+  Tweener() = default;
+
+ private:
+  friend class detail::Manager;
+  Tweener(std::weak_ptr<detail::Manager> manager, std::uint32_t index, std::uint32_t generation)
+      : Tween(std::move(manager), index, generation) {}
+};
+
+// A timeline of tweens, pauses and callbacks. It is built before it starts, on the frame it is created:
+// adding to a sequence that has started, or that is no longer active, throws std::logic_error. Entries
+// that start at the same time run in the order they were added.
+//
+// A tween added to it throws std::invalid_argument when it is inert, the sequence itself, of another
+// world, or loops endlessly, and std::logic_error when it has started or already plays in a sequence.
 class Sequence : public Tween {
  public:
   Sequence() = default;
 
-  // Plays the tween after everything appended so far. Throws std::invalid_argument for an inert tween, the
-  // sequence itself, a tween of another world, one that loops endlessly, and std::logic_error for one that
-  // has started or already plays in a sequence.
+  // Plays the tween after everything appended so far.
   Sequence& Append(const Tween& tween);
+  // Plays the tween from where the tween or callback added last starts (the start when there is none).
+  Sequence& Join(const Tween& tween);
+  // Plays the tween from `at` seconds into the sequence (negative: 0); the sequence grows to hold it.
+  Sequence& Insert(float at, const Tween& tween);
+  // Plays the tween first, moving everything already there back by the tween's length.
+  Sequence& Prepend(const Tween& tween);
   // Waits this many seconds (negative: none) before whatever is appended next.
   Sequence& AppendInterval(float seconds);
+  // Moves everything already there back by this many seconds (negative: none).
+  Sequence& PrependInterval(float seconds);
   // Calls the callback when the sequence gets there.
   Sequence& AppendCallback(std::function<void()> callback);
+  Sequence& InsertCallback(float at, std::function<void()> callback);
+  Sequence& PrependCallback(std::function<void()> callback);
 
  private:
   friend class detail::Manager;
   Sequence(std::weak_ptr<detail::Manager> manager, std::uint32_t index, std::uint32_t generation)
       : Tween(std::move(manager), index, generation) {}
   detail::Core* Editable(std::shared_ptr<detail::Manager>& manager, const char* operation) const;
+  // The tween's record, checked as above and taken out of the top level.
+  detail::Core* Adopt(detail::Core& sequence, const std::shared_ptr<detail::Manager>& manager,
+                      const Tween& tween, const char* operation) const;
 };
 
 }  // namespace tween

@@ -19,6 +19,9 @@ constexpr double kMaxPass = 1e9;
 // Where Render shows a tween's start, also for one without duration.
 constexpr double kStart = -1;
 
+// How many tweens ahead Step asks for a tween's memory.
+constexpr std::size_t kPrefetchAhead = 8;
+
 }  // namespace
 
 float CheckedSeconds(float seconds, const char* operation, const char* what) {
@@ -39,23 +42,19 @@ void Core::Revive(bool sequence, std::int64_t frame) {
   createdFrame = frame;
   duration = 0;
   delay = 0;
-  overshoot = kDefaultOvershoot;
   loops = 1;
-  ease = sequence ? Ease::Linear : kDefaultEase;
   loopType = LoopType::Restart;
-  state = State::Live;
+  gate = Gate{};
+  gate.state = State::Live;
+  UseEase(sequence ? Ease::Linear : kDefaultEase, kDefaultOvershoot);
   isSequence = sequence;
-  started = false;
-  paused = false;
   ignoreTimeScale = false;
-  nested = false;
-  hasTarget = false;
   hasOnUpdate = false;
   completing = false;
-  fresh = true;
   updateDepth = 0;
   completeDepth = 0;
   targetId = 0;
+  joinAt = 0;
   lastTime = 0;
   lastPass = -1;
 }
@@ -63,6 +62,7 @@ void Core::Revive(bool sequence, std::int64_t frame) {
 void Core::Clear() {
   DropValue();
   curve.reset();
+  gate.hasCurve = false;
   onUpdate = nullptr;
   onComplete = nullptr;
   nextOnUpdate.reset();
@@ -74,19 +74,20 @@ void Core::Clear() {
 Core& Manager::Create(bool isSequence) {
   Core* core;
   if (!free_.empty()) {
-    core = &slots_[free_.back()];
+    core = &Slot(free_.back());
     free_.pop_back();
   } else {
-    core = &slots_.emplace_back();
-    core->index = static_cast<std::uint32_t>(slots_.size() - 1);
+    if (slotCount_ % kChunk == 0) chunks_.push_back(std::make_unique<Core[]>(kChunk));
+    core = &Slot(slotCount_);
+    core->index = slotCount_++;
   }
   core->Revive(isSequence, GetWorld().Time().FrameCount());
   roots_.push_back(core);
   return *core;
 }
 
-Tween Manager::HandleOf(const Core& core) {
-  return Tween(weak_from_this(), core.index, core.generation);
+Tweener Manager::TweenerHandleOf(const Core& core) {
+  return Tweener(weak_from_this(), core.index, core.generation);
 }
 
 Sequence Manager::SequenceHandleOf(const Core& core) {
@@ -94,53 +95,78 @@ Sequence Manager::SequenceHandleOf(const Core& core) {
 }
 
 Core* Manager::Resolve(std::uint32_t index, std::uint32_t generation) {
-  if (index >= slots_.size()) return nullptr;
-  Core& core = slots_[index];
-  return core.generation == generation && core.state == State::Live ? &core : nullptr;
+  if (index >= slotCount_) return nullptr;
+  Core& core = Slot(index);
+  return core.generation == generation && core.gate.state == State::Live ? &core : nullptr;
 }
 
 void Manager::Step() {
   const engine::FrameClock& clock = GetWorld().Time();
   const std::int64_t frame = clock.FrameCount();
-  const float scaled = clock.DeltaTime();
-  const float unscaled = clock.UnscaledDeltaTime();
+  // Indexed by ignoreTimeScale.
+  const double dt[2] = {clock.DeltaTime(), clock.UnscaledDeltaTime()};
   stepping_ = true;
   // Tweens made meanwhile are appended and wait for the next frame anyway.
   const std::size_t count = roots_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Core* core = roots_[i];
-    if (core->state != State::Live || core->nested || core->paused) continue;
-    if (core->fresh) {
-      if (core->createdFrame == frame) continue;
-      core->fresh = false;
-    }
+  std::size_t i = 0;
+  // The handler sits outside the loop, which then keeps what it needs in registers.
+  while (i < count) {
     try {
-      if (core->hasTarget && !core->target) {
-        MarkDead(*core);
-        continue;
+      for (; i < count; ++i) {
+        // A tween's two lines come from memory while the ones before it are stepped.
+        if (i + kPrefetchAhead < count) {
+          const char* ahead = reinterpret_cast<const char*>(roots_[i + kPrefetchAhead]);
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 64);
+        }
+        StepTween(*roots_[i], dt, frame);
       }
-      core->elapsed += core->ignoreTimeScale ? unscaled : scaled;
-      // Most tweens are inside their first pass.
-      const double local = core->elapsed - core->delay;
-      if (core->started && !core->isSequence && local >= 0 && local < core->duration) {
-        RenderValue(*core, static_cast<float>(local * core->inverseDuration), 0);
-        continue;
-      }
-      if (Advance(*core, core->elapsed) && core->state == State::Live) Finish(*core);
     } catch (...) {
       // Told to the uncaught-error listeners too: a script host ends a script whose callback failed.
       engine::ReportUncaughtError("[tween] a callback of a tween (the tween is killed)",
                                   std::current_exception());
-      MarkDead(*core);
+      MarkDead(*roots_[i]);
+      ++i;
     }
   }
   stepping_ = false;
   Recycle();
 }
 
+inline void Manager::StepTween(Core& core, const double dt[2], std::int64_t frame) {
+  // Most tweens are floats that only move on: one comparison tells them.
+  const std::uint64_t gate = core.gate.Bits();
+  const bool plain = gate == kPlainGate || (gate == kPlainTargetedGate && core.target);
+  if (!plain) {
+    if (core.gate.state != State::Live || core.gate.nested || core.gate.paused) return;
+    if (core.gate.fresh) {
+      if (core.createdFrame == frame) return;
+      core.gate.fresh = false;
+    }
+    if (core.gate.hasTarget && !core.target) {
+      MarkDead(core);
+      return;
+    }
+  }
+  core.elapsed += dt[core.ignoreTimeScale];
+  const double local = core.elapsed - core.delay;
+  // Started, so past its delay.
+  if (plain && local < core.duration) {
+    const float progress = static_cast<float>(local * core.inverseDuration);
+    static_cast<FloatValue*>(core.value)->ApplyBeforeEnd(core.easeFunction(progress, core.overshoot));
+    if (core.hasOnUpdate && core.gate.state == State::Live) CallOnUpdate(core);
+    return;
+  }
+  if (core.gate.started && !core.isSequence && local >= 0 && local < core.duration) {
+    RenderValue(core, static_cast<float>(local * core.inverseDuration), 0);
+    return;
+  }
+  if (Advance(core, core.elapsed) && core.gate.state == State::Live) Finish(core);
+}
+
 bool Manager::Advance(Core& core, double time) {
   if (time < core.delay) return false;
-  if (!core.started) Startup(core);
+  if (!core.gate.started) Startup(core);
   const double t = time - core.delay;
   const double duration = core.duration;
   if (!(duration > 0)) {
@@ -175,19 +201,23 @@ void Manager::Render(Core& core, int pass, double local) {
   if (core.curve) {
     time = core.curve->Evaluate(static_cast<float>(progress)) * duration;
   } else if (core.ease != Ease::Linear) {
-    time = EvaluateEase(core.ease, static_cast<float>(progress), core.overshoot) * duration;
+    time = core.easeFunction(static_cast<float>(progress), core.overshoot) * duration;
   }
   RenderSequence(core, time, pass);
-  if (core.hasOnUpdate && core.state == State::Live) CallOnUpdate(core);
+  if (core.hasOnUpdate && core.gate.state == State::Live) CallOnUpdate(core);
 }
 
 inline void Manager::RenderValue(Core& core, float progress, int passes) {
   if (core.value) {
     const float eased =
-        core.curve ? core.curve->Evaluate(progress) : EvaluateEase(core.ease, progress, core.overshoot);
-    core.value->Apply(eased, passes);
+        core.curve ? core.curve->Evaluate(progress) : core.easeFunction(progress, core.overshoot);
+    if (core.gate.floatValue) {
+      static_cast<FloatValue*>(core.value)->Apply(eased, passes);
+    } else {
+      core.value->Apply(eased, passes);
+    }
   }
-  if (core.hasOnUpdate && core.state == State::Live) CallOnUpdate(core);
+  if (core.hasOnUpdate && core.gate.state == State::Live) CallOnUpdate(core);
 }
 
 // A new pass first finishes the one before in its own direction; a restarting pass then rewinds.
@@ -196,7 +226,7 @@ void Manager::RenderSequence(Core& sequence, double time, int pass) {
     if (sequence.lastPass >= 0) {
       const bool wasBackward = sequence.loopType == LoopType::Yoyo && (sequence.lastPass & 1) != 0;
       RunSequence(sequence, wasBackward ? 0 : sequence.duration);
-      if (sequence.state != State::Live) return;
+      if (sequence.gate.state != State::Live) return;
       if (sequence.loopType != LoopType::Yoyo) RewindSequence(sequence);
     }
     sequence.lastPass = pass;
@@ -214,7 +244,7 @@ void Manager::RunSequence(Core& sequence, double time) {
     // The sequence's length is summed in single precision and may round below the last child's end:
     // at the sequence's end every child is at its own end.
     const bool atEnd = time >= static_cast<double>(sequence.duration);
-    for (std::size_t i = 0; i < children.size() && sequence.state == State::Live; ++i) {
+    for (std::size_t i = 0; i < children.size() && sequence.gate.state == State::Live; ++i) {
       Child& child = children[i];
       if (child.done || (time < child.at && !atEnd)) continue;
       if (!child.tween) {
@@ -223,24 +253,24 @@ void Manager::RunSequence(Core& sequence, double time) {
         continue;
       }
       Core& tween = *child.tween;
-      if (tween.hasTarget && !tween.target) continue;
+      if (tween.gate.hasTarget && !tween.target) continue;
       if (Advance(tween, atEnd ? child.span : std::min(time - child.at, child.span)) &&
-          sequence.state == State::Live && !child.done) {
+          sequence.gate.state == State::Live && !child.done) {
         child.done = true;
         CallOnComplete(tween);
       }
     }
     return;
   }
-  for (std::size_t i = children.size(); i-- > 0 && sequence.state == State::Live;) {
+  for (std::size_t i = children.size(); i-- > 0 && sequence.gate.state == State::Live;) {
     Child& child = children[i];
     if (!child.tween) {
       if (time < child.at) child.done = false;
       continue;
     }
     Core& tween = *child.tween;
-    if (!tween.started || time >= child.at + child.span) continue;
-    if (tween.hasTarget && !tween.target) continue;
+    if (!tween.gate.started || time >= child.at + child.span) continue;
+    if (tween.gate.hasTarget && !tween.target) continue;
     child.done = false;
     const double local = time - child.at;
     if (local <= tween.delay) {
@@ -253,10 +283,10 @@ void Manager::RunSequence(Core& sequence, double time) {
 
 void Manager::RewindSequence(Core& sequence) {
   auto& children = sequence.children;
-  for (std::size_t i = children.size(); i-- > 0 && sequence.state == State::Live;) {
+  for (std::size_t i = children.size(); i-- > 0 && sequence.gate.state == State::Live;) {
     Child& child = children[i];
     child.done = false;
-    if (child.tween && child.tween->started && !(child.tween->hasTarget && !child.tween->target)) {
+    if (child.tween && child.tween->gate.started && !(child.tween->gate.hasTarget && !child.tween->target)) {
       Render(*child.tween, 0, kStart);
     }
   }
@@ -264,7 +294,7 @@ void Manager::RewindSequence(Core& sequence) {
 }
 
 void Manager::Startup(Core& core) {
-  core.started = true;
+  core.gate.started = true;
   // Fixed from now on: a sequence takes no more entries once it has started.
   core.inverseDuration = core.duration > 0 ? 1.0 / core.duration : 0.0;
   if (core.value) core.value->Startup();
@@ -306,7 +336,7 @@ void Manager::Finish(Core& core) {
 }
 
 void Manager::Kill(Core& core, bool complete) {
-  if (core.state != State::Live || core.nested) return;
+  if (core.gate.state != State::Live || core.gate.nested) return;
   if (!complete) {
     MarkDead(core);
     return;
@@ -314,9 +344,9 @@ void Manager::Kill(Core& core, bool complete) {
   if (core.completing) return;
   core.completing = true;
   DiesAfterwards dies{*this, core};
-  if (!core.started) Startup(core);
+  if (!core.gate.started) Startup(core);
   Render(core, core.loops > 0 ? core.loops - 1 : 0, core.duration);
-  if (core.state == State::Live) CallOnComplete(core);
+  if (core.gate.state == State::Live) CallOnComplete(core);
 }
 
 int Manager::KillTarget(std::uint64_t targetId, bool complete) {
@@ -324,7 +354,8 @@ int Manager::KillTarget(std::uint64_t targetId, bool complete) {
   const std::size_t count = roots_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Core* core = roots_[i];
-    if (core->state != State::Live || core->nested || !core->hasTarget || core->targetId != targetId)
+    if (core->gate.state != State::Live || core->gate.nested || !core->gate.hasTarget ||
+        core->targetId != targetId)
       continue;
     Kill(*core, complete);
     ++killed;
@@ -337,7 +368,7 @@ int Manager::KillAll(bool complete) {
   const std::size_t count = roots_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Core* core = roots_[i];
-    if (core->state != State::Live || core->nested) continue;
+    if (core->gate.state != State::Live || core->gate.nested) continue;
     Kill(*core, complete);
     ++killed;
   }
@@ -346,19 +377,19 @@ int Manager::KillAll(bool complete) {
 
 int Manager::ActiveCount() const {
   return static_cast<int>(std::count_if(roots_.begin(), roots_.end(), [](const Core* core) {
-    return core->state == State::Live && !core->nested;
+    return core->gate.state == State::Live && !core->gate.nested;
   }));
 }
 
 bool Manager::HasPendingWork() const {
   return std::any_of(roots_.begin(), roots_.end(), [](const Core* core) {
-    return core->state == State::Live && !core->nested && !core->paused && core->loops >= 0;
+    return core->gate.state == State::Live && !core->gate.nested && !core->gate.paused && core->loops >= 0;
   });
 }
 
 void Manager::MarkDead(Core& core) {
-  if (core.state != State::Live) return;
-  core.state = State::Dead;
+  if (core.gate.state != State::Live) return;
+  core.gate.state = State::Dead;
   ++core.generation;
   compact_ = true;
   dead_.push_back(&core);
@@ -372,14 +403,15 @@ void Manager::MarkDead(Core& core) {
 void Manager::Recycle() {
   if (!compact_) return;
   compact_ = false;
-  std::erase_if(roots_, [](const Core* core) { return core->state != State::Live || core->nested; });
+  std::erase_if(roots_,
+                [](const Core* core) { return core->gate.state != State::Live || core->gate.nested; });
   // Dropping a callback may run destructors that kill more tweens.
   while (!dead_.empty()) {
     recycling_.swap(dead_);
-    std::erase_if(roots_, [](const Core* core) { return core->state != State::Live; });
+    std::erase_if(roots_, [](const Core* core) { return core->gate.state != State::Live; });
     for (Core* core : recycling_) {
       core->Clear();
-      core->state = State::Free;
+      core->gate.state = State::Free;
       free_.push_back(core->index);
     }
     recycling_.clear();

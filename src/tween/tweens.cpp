@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "tween/text_reveal.h"
@@ -21,9 +22,7 @@ using detail::Manager;
 using detail::CheckedSeconds;
 
 // start + change * amount, where amount counts whole changes (incremental passes) plus the eased progress.
-float Step(float start, float change, float amount) {
-  return start + change * amount;
-}
+// Floats have a value of their own (detail::FloatValue).
 int Step(int start, int change, float amount) {
   const double value = std::round(static_cast<double>(start) + static_cast<double>(change) * amount);
   return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
@@ -133,24 +132,29 @@ void CheckAccessors(bool getter, bool setter) {
 }  // namespace
 
 template <TweenValue T>
-Tween Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
-                 float duration) {
+Tweener Tweens::To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
+                   float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   Manager& manager = Manager::Current();
-  return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
+  if constexpr (std::is_same_v<T, float>) {
+    return manager.CreateTween<detail::FloatValue>(seconds, std::move(getter), std::move(setter), end);
+  } else {
+    return manager.CreateTween<PropertyValue<T>>(seconds, std::move(getter), std::move(setter), end);
+  }
 }
 
-template Tween Tweens::To<float>(Getter<float>, Setter<float>, float, float);
-template Tween Tweens::To<int>(Getter<int>, Setter<int>, int, float);
-template Tween Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>, engine::Vector2,
+template Tweener Tweens::To<float>(Getter<float>, Setter<float>, float, float);
+template Tweener Tweens::To<int>(Getter<int>, Setter<int>, int, float);
+template Tweener Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>,
+                                             engine::Vector2, float);
+template Tweener Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>,
+                                             engine::Vector3, float);
+template Tweener Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color,
                                            float);
-template Tween Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>, engine::Vector3,
-                                           float);
-template Tween Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color, float);
-template Tween Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect, float);
+template Tweener Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect, float);
 
-Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration) {
+Tweener Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration) {
   CheckAccessors(static_cast<bool>(getter), static_cast<bool>(setter));
   const float seconds = CheckedSeconds(duration, "tween::Tweens::To", "duration");
   Manager& manager = Manager::Current();
@@ -158,25 +162,25 @@ Tween Tweens::To(Getter<std::string> getter, Setter<std::string> setter, std::st
                                         manager.Random());
 }
 
-Tween Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
+Tweener Tweens::Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate) {
   const float seconds = CheckedSeconds(duration, "tween::Tweens::Virtual", "duration");
   Manager& manager = Manager::Current();
   Getter<float> getter = [from] { return from; };
   Setter<float> setter = [callback = std::move(onVirtualUpdate)](const float& value) {
     if (callback) callback(value);
   };
-  return manager.CreateTween<PropertyValue<float>>(seconds, std::move(getter), std::move(setter), to);
+  return manager.CreateTween<detail::FloatValue>(seconds, std::move(getter), std::move(setter), to);
 }
 
-Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
+Tweener Tweens::DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
   const float seconds = CheckedSeconds(delay, "tween::Tweens::DelayedCall", "delay");
   Manager& manager = Manager::Current();
   detail::Core& core = manager.Create(false);
   core.duration = seconds;
-  core.ease = Ease::Linear;
+  core.UseEase(Ease::Linear, kDefaultOvershoot);
   core.ignoreTimeScale = ignoreTimeScale;
   core.onComplete = std::move(callback);
-  return manager.HandleOf(core);
+  return manager.TweenerHandleOf(core);
 }
 
 Sequence Tweens::CreateSequence() {

@@ -31,16 +31,16 @@ class Tweens {
   // std::invalid_argument without a getter or a setter or for a duration that is not a finite number, and
   // std::logic_error when the thread has no world.
   template <TweenValue T>
-  static Tween To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
-                  float duration);
+  static Tweener To(std::type_identity_t<Getter<T>> getter, std::type_identity_t<Setter<T>> setter, T end,
+                    float duration);
   // A text written over the getter's text, character by character (see SetTextOptions).
-  static Tween To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration);
+  static Tweener To(Getter<std::string> getter, Setter<std::string> setter, std::string end, float duration);
 
   // A plain value from `from` to `to`, handed to the callback at every step.
-  static Tween Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate);
+  static Tweener Virtual(float from, float to, float duration, std::function<void(float)> onVirtualUpdate);
   // Calls the callback once `delay` seconds (scaled, or unscaled when ignoring the time scale) have passed,
   // never on the frame it was asked for; its OnUpdate runs at every frame of the wait.
-  static Tween DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale);
+  static Tweener DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale);
   static Sequence CreateSequence();
 
   // Kills the top-level tweens whose target is this object, completing them first when asked; how many.
@@ -50,15 +50,15 @@ class Tweens {
   static int TotalActive();
 };
 
-extern template Tween Tweens::To<float>(Getter<float>, Setter<float>, float, float);
-extern template Tween Tweens::To<int>(Getter<int>, Setter<int>, int, float);
-extern template Tween Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>,
-                                                  engine::Vector2, float);
-extern template Tween Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>,
-                                                  engine::Vector3, float);
-extern template Tween Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color,
-                                                float);
-extern template Tween Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect,
-                                               float);
+extern template Tweener Tweens::To<float>(Getter<float>, Setter<float>, float, float);
+extern template Tweener Tweens::To<int>(Getter<int>, Setter<int>, int, float);
+extern template Tweener Tweens::To<engine::Vector2>(Getter<engine::Vector2>, Setter<engine::Vector2>,
+                                                    engine::Vector2, float);
+extern template Tweener Tweens::To<engine::Vector3>(Getter<engine::Vector3>, Setter<engine::Vector3>,
+                                                    engine::Vector3, float);
+extern template Tweener Tweens::To<engine::Color>(Getter<engine::Color>, Setter<engine::Color>, engine::Color,
+                                                  float);
+extern template Tweener Tweens::To<engine::Rect>(Getter<engine::Rect>, Setter<engine::Rect>, engine::Rect,
+                                                 float);
 
 }  // namespace tween

@@ -11,6 +11,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/playable_director.h"
 #include "engine/animation/skeletal_animation.h"
+#include "engine/culture.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "presentation/animation/animation_event_control.h"
@@ -33,6 +34,20 @@ std::vector<std::string> Parameters(const AnimationClip& clip) {
   return parameters;
 }
 
+// Pins the device's culture while it lives.
+class PinnedCulture {
+ public:
+  explicit PinnedCulture(engine::Culture culture) : previous_(engine::Culture::Current()) {
+    engine::Culture::SetCurrent(std::move(culture));
+  }
+  ~PinnedCulture() { engine::Culture::SetCurrent(previous_); }
+  PinnedCulture(const PinnedCulture&) = delete;
+  PinnedCulture& operator=(const PinnedCulture&) = delete;
+
+ private:
+  engine::Culture previous_;
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // The legacy animation's event control
 
@@ -46,6 +61,7 @@ class AnimationEventControlTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) world.Step(0.25f);
   }
 
+  PinnedCulture culture{engine::Culture()};  // the keys below are written with a dot
   Lines calls;
   engine::World world;
   std::shared_ptr<AnimationClip> open = std::make_shared<AnimationClip>("Open", 1);
@@ -77,6 +93,33 @@ TEST_F(AnimationEventControlTest, EachTimeGetsItsOwnEventKeyedByClipAndTime) {
   control.OnPlayingDo("Open|0.75");  // not registered: nothing
   EXPECT_EQ(calls.size(), 2u);
 }
+
+struct KeyCase {
+  const char* culture;
+  float time;
+  const char* key;
+};
+
+class AnimationEventKeys : public AnimationEventControlTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AnimationEventKeys, WriteTheTimeInTheDevicesCultureAndStillMeetTheirCallback) {
+  PinnedCulture pinned(engine::Culture::FromName(GetParam().culture));
+  open->SetLength(20);
+  control.AddAnimationEvent([&] { calls.push_back("met"); }, "Open", GetParam().time);
+  ASSERT_EQ(control.animaEvents.count(GetParam().key), 1u);
+  EXPECT_EQ(control.animationEventsCache.at(0).stringParameter, GetParam().key);
+  animation.Play("Open");
+  animation.GetState("Open")->SetTime(GetParam().time);
+  world.Step(0);
+  EXPECT_EQ(calls, (Lines{"met"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cultures, AnimationEventKeys,
+    ::testing::Values(KeyCase{"en-US", 0.5f, "Open|0.5"}, KeyCase{"de-DE", 0.5f, "Open|0,5"},
+                      KeyCase{"en-US", 1.0f / 3, "Open|0.3333333"},
+                      KeyCase{"ru-RU", 1.0f / 3, "Open|0,3333333"}, KeyCase{"de-DE", 12.5f, "Open|12,5"},
+                      KeyCase{"en-US", 0, "Open|0"}, KeyCase{"fr-FR", 0.00001f, "Open|1E-05"}));
 
 TEST_F(AnimationEventControlTest, DestructionLeavesTheClipWithItsAuthoredEventsOnly) {
   auto other = std::make_shared<AnimationClip>("Close", 0.5f);

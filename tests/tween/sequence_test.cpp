@@ -73,6 +73,30 @@ TEST_F(SequenceTest, EntriesAndTheirCallbacksRunInOrderBeforeTheSequencesComplet
   EXPECT_EQ(updates, 8);
 }
 
+// One long frame passes every entry: they still run in the order of where they start, those that start
+// together in the order they were added.
+TEST_F(SequenceTest, JoinedInsertedAndPrependedEntriesRunInTheOrderOfWhereTheyStart) {
+  float a = 0, b = 0, c = 0;
+  Sequence sequence = Tweens::CreateSequence();
+  sequence
+      .Append(Linear(a, 1, 1).OnComplete(Note("appended")))                // at 1.5 in the end, to 2.5
+      .InsertCallback(0.25f, Note("inserted callback"))                    // 1.75
+      .Join(Linear(b, 1, 0.5f).OnComplete(Note("joined")))                 // with the callback
+      .Insert(-1, Linear(c, 1, 0.25f).OnComplete(Note("inserted tween")))  // with the appended tween
+      .PrependInterval(0.5f)
+      .Prepend(Tweens::DelayedCall(1, Note("prepended"), false))  // 0 to 1
+      .PrependCallback(Note("first"))
+      .AppendCallback(Note("last"));
+  EXPECT_EQ(sequence.Duration(), 2.5f);
+  world.Step(0.125f);
+  EXPECT_EQ(events, (std::vector<std::string>{"first"}));
+  world.Step(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"first", "prepended", "appended", "inserted tween",
+                                              "inserted callback", "joined", "last"}));
+  EXPECT_EQ(a + b + c, 3);
+  EXPECT_FALSE(sequence.IsActive());
+}
+
 TEST_F(SequenceTest, ATweenInASequenceBelongsToIt) {
   engine::SceneObject& target = world.CreateSceneObject("target");
   float value = 0;

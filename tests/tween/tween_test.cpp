@@ -403,13 +403,23 @@ TEST_F(TweenTest, AFailingCallbackIsReportedAndEndsOnlyItsOwnTween) {
   int uncaught = 0;
   engine::UncaughtErrorListener listener([&](const std::exception_ptr&) { ++uncaught; });
   float failing = 0, fine = 0;
-  Tween bad = Linear(failing, 1, 1).OnUpdate([] { throw std::runtime_error("no such widget"); });
-  Linear(fine, 1, 1);
-  world.Step(0.25f);
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no such widget"));
-  EXPECT_EQ(uncaught, 1);
-  EXPECT_FALSE(bad.IsActive());
-  EXPECT_EQ(fine, 0.25f);
+  // On the first frame of a tween and on a later one, which frames step another way.
+  for (int failingCall : {1, 2}) {
+    SCOPED_TRACE(failingCall);
+    uncaught = 0;
+    fine = 0;
+    int calls = 0;
+    Tween bad = Linear(failing, 1, 1).OnUpdate([&calls, failingCall] {
+      if (++calls == failingCall) throw std::runtime_error("no such widget");
+    });
+    Tween good = Linear(fine, 1, 1);
+    Run(0.25f * static_cast<float>(failingCall));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no such widget"));
+    EXPECT_EQ(uncaught, 1);
+    EXPECT_FALSE(bad.IsActive());
+    EXPECT_EQ(fine, 0.25f * static_cast<float>(failingCall));
+    good.Kill();
+  }
 
   // Outside a frame the error reaches the caller, and the tween is still gone.
   float value = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/culture.h"
 #include "java/vm.h"
 #include "platform/android/java_crash_reporting_agent.h"
 #include "platform/android/platform_interface_android.h"
@@ -24,6 +25,8 @@ void UseAndroidPlatform() {
   Plexa::PlatformInterface::SetAndroidFactory(&MakeAndroid);
   Plexa::PlatformInterface::SetInstance(nullptr);
   Bugly::SetAgent(std::move(agent));
+  // Numbers and texts that depend on the culture follow the device's locale, as on a phone.
+  engine::Culture::SetCurrent(engine::Culture::FromName(Plexa::PlatformInterface::Instance().Locale()));
 }
 
 }  // namespace platform

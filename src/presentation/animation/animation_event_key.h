@@ -6,8 +6,8 @@
 
 namespace presentation_detail {
 
-// "{clip}|{time}", the time in the general numeric format of the device's culture with at most seven
-// significant digits (0.5, or 0,5 where the comma separates decimals).
+// "{clip}|{time}", the time in the general numeric format of the device's culture (engine::Culture) with
+// at most seven significant digits: Open|0.5, or Open|0,5 where the comma separates decimals.
 std::string AnimationEventKey(std::string_view clipName, float time);
 
 }  // namespace presentation_detail

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/culture.h"
 #include "engine/platform/clipboard.h"
 #include "java/error.h"
 #include "platform/android/android_fixture.h"
@@ -65,9 +66,14 @@ TEST_F(DeviceFacts, TheSharedInstanceIsTheAndroidOneOnceTheAndroidPlatformIsChos
   ASSERT_EQ(Plexa::ChosenPlatform(), Plexa::HostPlatform::Desktop);
   std::unique_ptr<PlatformInterface> saved = PlatformInterface::SetInstance(nullptr);
   EXPECT_NE(dynamic_cast<Plexa::PlatformInterfaceDesktop*>(&PlatformInterface::Instance()), nullptr);
+  engine::Culture savedCulture = engine::Culture::Current();
 
+  SetLocale("de", "DE");
   platform::UseAndroidPlatform();
   EXPECT_EQ(Plexa::ChosenPlatform(), Plexa::HostPlatform::Android);
+  EXPECT_EQ(engine::Culture::Current().Name(), "de-DE");  // the device's culture, from Java's locale
+  EXPECT_EQ(engine::Culture::Current().DecimalSeparator(), ",");
+  engine::Culture::SetCurrent(savedCulture);
   EXPECT_NE(dynamic_cast<PlatformInterfaceAndroid*>(&PlatformInterface::Instance()), nullptr);
   EXPECT_NE(dynamic_cast<PlatformInterfaceAndroid*>(PlatformInterface::createInstance().get()), nullptr);
   SetLocale("zh", "TW");
