@@ -24,6 +24,7 @@
 #include "presentation/camera/animation_main_cam_shake.h"
 #include "presentation/camera/camera_lua.h"
 #include "presentation/camera/camera_shake.h"
+#include "tween/tween_lua.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class PresentationLuaTest : public ::testing::Test {
     RegisterEngineAnimationLua(exports);
     RegisterPresentationAnimationLua(exports);
     RegisterPresentationCameraLua(exports);
+    RegisterTweenLua(exports);
     lua::InstallHost(L, exports);
   }
 
@@ -144,7 +146,9 @@ TEST_F(PresentationLuaTest, TheCameraShakeAndItsAnimationToolFromLua) {
   )");
   world.Step(0.125f);
   EXPECT_NEAR(camera.GetTransform().LocalEulerAngles().y, 2, 1e-3f);
+  EXPECT_EQ(Eval("Host.CameraShake.Instance.ShakeTween:IsActive()"), "true");
   lua::DoString(L, "Host.CameraShake.Instance:StopShakeTween()");
+  EXPECT_EQ(Eval("Host.CameraShake.Instance.ShakeTween:IsActive()"), "false");
   EXPECT_EQ(camera.GetTransform().LocalEulerAngles().y, 0);
 }
 
