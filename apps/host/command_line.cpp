@@ -80,6 +80,10 @@ OptionTable ScriptFlags(ScriptOptions&) {
   return OptionTable("script");
 }
 
+OptionTable DefsFlags(DefsOptions&) {
+  return OptionTable("defs");
+}
+
 constexpr const char* kRunSynopsis = "zerun-host run [GAME_DIR] [options]";
 constexpr const char* kRunAbout =
     "Boots the game headless as a phone does: the boot scene with its boot view, the code update from\n"
@@ -108,6 +112,13 @@ constexpr const char* kScriptAbout =
     "1 after a Lua error, in the chunk or in a callback, whose message and traceback are printed once\n"
     "on standard error; 2 when FILE cannot be read.\n";
 
+constexpr const char* kDefsSynopsis = "zerun-host defs [FILE]";
+constexpr const char* kDefsAbout =
+    "Writes the definition file of everything the host exports to Lua under the global Host, for the\n"
+    "language server of a Lua editor (---@class, ---@field, ---@param, ---@return annotations), to\n"
+    "FILE (replaced whole) or to standard output. The build writes it as lua-defs/host_defs.lua in its\n"
+    "folder; point the editor's workspace library at it (demo/.luarc.json does).\n";
+
 OptionTable OwnFlags(bool& version) {
   OptionTable table("");
   table.Switch("--version", "the version of zerun-host", version);
@@ -128,13 +139,19 @@ std::string ScriptHelp() {
   return CommandHelp(kScriptSynopsis, kScriptAbout, ScriptFlags(unused));
 }
 
+std::string DefsHelp() {
+  DefsOptions unused;
+  return CommandHelp(kDefsSynopsis, kDefsAbout, DefsFlags(unused));
+}
+
 std::string MainHelp() {
   bool unused = false;
-  return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis +
+  return std::string("usage: ") + kRunSynopsis + "\n       " + kScriptSynopsis + "\n       " + kDefsSynopsis +
          "\n       zerun-host --help | --version\n\n"
-         "The Zerun game host: plays the Lua game headless (run) or runs a Lua file in a host\n"
-         "environment (script). `zerun-host COMMAND --help` shows one command alone.\n\n" +
-         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp();
+         "The Zerun game host: plays the Lua game headless (run), runs a Lua file in a host\n"
+         "environment (script) or writes the definitions of its exports for Lua editors (defs).\n"
+         "`zerun-host COMMAND --help` shows one command alone.\n\n" +
+         OwnFlags(unused).Help() + "\n" + RunHelp() + "\n" + ScriptHelp() + "\n" + DefsHelp();
 }
 
 int Run(std::span<const std::string> args) {
@@ -172,14 +189,28 @@ int Script(std::span<const std::string> args) {
   return RunScript(options);
 }
 
+int Defs(std::span<const std::string> args) {
+  DefsOptions options;
+  const OptionTable::Parsed parsed = DefsFlags(options).Parse(args);
+  if (parsed.help) {
+    std::fputs(("usage: " + DefsHelp()).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.positionals.size() > 1)
+    throw UsageError("one definition file only, not also " + parsed.positionals[1], "defs");
+  if (!parsed.positionals.empty()) options.file = parsed.positionals[0];
+  return WriteDefinitions(options);
+}
+
 }  // namespace
 
 int Main(std::span<const std::string> args) {
-  if (args.empty()) throw UsageError("no command: give run or script");
+  if (args.empty()) throw UsageError("no command: give run, script or defs");
   const std::string& command = args[0];
   const std::span<const std::string> rest = args.subspan(1);
   if (command == "run") return Run(rest);
   if (command == "script") return Script(rest);
+  if (command == "defs") return Defs(rest);
   if (command.starts_with("-")) {
     bool version = false;
     const OptionTable::Parsed parsed = OwnFlags(version).Parse(args);
@@ -189,11 +220,11 @@ int Main(std::span<const std::string> args) {
     } else if (version) {
       std::printf("zerun-host %s\n", ZERUN_HOST_VERSION);
     } else {
-      throw UsageError("no command: give run or script");
+      throw UsageError("no command: give run, script or defs");
     }
     return 0;
   }
-  throw UsageError("unknown command " + command + ": give run or script");
+  throw UsageError("unknown command " + command + ": give run, script or defs");
 }
 
 }  // namespace host

@@ -34,4 +34,11 @@ struct RunOptions {
 // frames with the clock until the game quits.
 int RunGame(const RunOptions& options);
 
+struct DefsOptions {
+  std::string file;  // empty: standard output
+};
+
+// Writes the definition file of everything Lua reaches under Host, for Lua editors.
+int WriteDefinitions(const DefsOptions& options);
+
 }  // namespace host

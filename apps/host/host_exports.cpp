@@ -6,6 +6,7 @@
 #include "engine/lua/animation_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "lua/exports.h"
+#include "luahost/lua_export_config.h"
 #include "luahost/luahost_lua.h"
 #include "net/net_lua.h"
 #include "net/web_socket_lua.h"
@@ -37,6 +38,8 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterPresentationAnimationLua);
   exports.Register(&RegisterPresentationCameraLua);
+  // Last, so that nothing a registrar adds escapes it.
+  LuaExportConfig::Apply(exports);
 }
 
 }  // namespace host

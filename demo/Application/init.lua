@@ -16,6 +16,8 @@ local random = math.random
 
 local board = Board.new(7, 7, random)
 local score, moves, frames, componentUpdates = 0, 0, 0, 0
+-- The types after ---@ come from the host's definition file (zerun-host defs; see .luarc.json).
+---@type LuaManager
 local manager = Host.LuaManager.Instance
 
 local function play()
@@ -25,6 +27,7 @@ local function play()
     return false
   end
   moves = moves + 1
+  ---@type CSMatchPatternInfo[]
   local patterns = Host.CSElementPatternHelper.FindAllPatternsOnBoardCS(board.width, board.height, board:only(group).cells)
   local gained = #group * #group * 5
   local found = {}
@@ -40,6 +43,7 @@ local function play()
   return true
 end
 
+---@param dt number the frame time in seconds, divided by the time scale
 function LuaUpdate(dt)
   frames = frames + 1
   if frames % FRAMES_PER_MOVE ~= 0 then return end
@@ -56,7 +60,13 @@ function LuaLateUpdate() end
 function LuaDestroy() print("[demo] LuaDestroy: the host tore the Lua side down") end
 function LuaOnApplicationFocus(hasFocus) print("[demo] focus: " .. tostring(hasFocus)) end
 function LuaOnApplicationPause(paused) print("[demo] pause: " .. tostring(paused)) end
+---@param go SceneObject
+---@param typeName string
+---@return table
 function CreateLuaComponentByName(go, typeName) return { name = typeName } end
+---@param go SceneObject
+---@param class table
+---@return table
 function CreateLuaComponentByType(go, class) return setmetatable({}, { __index = class }) end
 
 -- A component-style update registered with the host: it runs after LuaUpdate every frame.

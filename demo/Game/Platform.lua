@@ -24,6 +24,7 @@ function Platform.tour()
     end
   end)
 
+  ---@type SDKHelperSecVerify
   local verify = Host.SDKHelperSecVerify.Instance
   verify:PreVerify(function(ok)
     say("phone pre-verification: " .. tostring(ok))

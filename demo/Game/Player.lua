@@ -4,6 +4,7 @@ local Player = {}
 
 local Finder = Host.CSElementPatternHelper
 
+---@return integer
 function Player.rate(board)
   return Finder.EstimateBoardValueCS(board.width, board.height, board.cells)
 end

@@ -238,10 +238,26 @@ int PushCallResult(lua_State* L, V&& value) {
 template <class R>
 inline constexpr bool kTrivialResult = std::is_trivially_destructible_v<std::decay_t<R>>;
 
+template <class P>
+void AddParamType(CallableTypes& types) {
+  if constexpr (!kIsState<P>)
+    types.params.push_back({&LuaTypeName<P>, AcceptsNil<std::remove_cvref_t<P>>::value});
+}
+
+// The Lua types of a callable's parameters (those Lua passes) and result.
+template <class R, class... P>
+CallableTypes TypesOf() {
+  CallableTypes types;
+  (AddParamType<P>(types), ...);
+  if constexpr (!std::is_void_v<R>) types.result = &LuaTypeName<R>;
+  return types;
+}
+
 template <class F, class R, class... P>
 class BoundCallable final : public Callable {
  public:
-  explicit BoundCallable(F f) : Callable(Arity<P...>().first, Arity<P...>().second), f_(std::move(f)) {}
+  explicit BoundCallable(F f)
+      : Callable(Arity<P...>().first, Arity<P...>().second, TypesOf<R, P...>()), f_(std::move(f)) {}
 
   int Invoke(lua_State* L) const override {
     StackGuard guard(L);
@@ -280,13 +296,13 @@ class BoundCallable final : public Callable {
 };
 
 template <class F, class R, class... P>
-std::shared_ptr<const Callable> MakeCallable(F f, TypeList<P...>) {
+std::shared_ptr<Callable> MakeCallable(F f, TypeList<P...>) {
   return std::make_shared<BoundCallable<F, R, P...>>(std::move(f));
 }
 
 // A callable of any kind, with the parameters its signature gives.
 template <class F>
-std::shared_ptr<const Callable> MakeCallable(F f) {
+std::shared_ptr<Callable> MakeCallable(F f) {
   using S = Signature<std::decay_t<F>>;
   return MakeCallable<std::decay_t<F>, typename S::Result>(std::move(f), typename S::Params{});
 }
@@ -297,7 +313,7 @@ TypeList<std::conditional_t<std::is_const_v<std::remove_reference_t<Self>>, cons
     TypeList<Self, A...>);
 
 template <class T, class F>
-std::shared_ptr<const Callable> MakeMember(F f) {
+std::shared_ptr<Callable> MakeMember(F f) {
   using S = Signature<std::decay_t<F>>;
   if constexpr (std::is_member_function_pointer_v<std::decay_t<F>>) {
     return MakeCallable<std::decay_t<F>, typename S::Result>(std::move(f),
@@ -341,6 +357,7 @@ class FieldAccessor final : public Accessor {
     PushResult<const V&>(L, Self<T>(L).*member_);
   }
   bool Writable() const override { return !std::is_const_v<V>; }
+  LuaTypeFn Type() const override { return &LuaTypeName<V>; }
   void Set(lua_State* L, int valueIdx) const override { Assign(L, &Self<T>(L), valueIdx); }
   void Assign(lua_State* L, void* object, int valueIdx) const override {
     if constexpr (std::is_const_v<V>) {
@@ -367,6 +384,7 @@ class PropertyAccessor final : public Accessor {
     PushCallResult<R, kTrivialResult<R>>(L, std::invoke(getter_, Self<T>(L)));
   }
   bool Writable() const override { return setter_.has_value(); }
+  LuaTypeFn Type() const override { return &LuaTypeName<typename Signature<G>::Result>; }
   void Set(lua_State* L, int valueIdx) const override { Assign(L, &Self<T>(L), valueIdx); }
   void Assign(lua_State* L, void* object, int valueIdx) const override {
     if constexpr (std::is_same_v<S, NoSetter>) {
@@ -402,6 +420,7 @@ class StaticAccessor final : public Accessor {
     PushCallResult<R, kTrivialResult<R>>(L, std::invoke(getter_));
   }
   bool Writable() const override { return setter_.has_value(); }
+  LuaTypeFn Type() const override { return &LuaTypeName<typename Signature<G>::Result>; }
   void Set(lua_State* L, int valueIdx) const override { Assign(L, nullptr, valueIdx); }
   void Assign(lua_State* L, void*, int valueIdx) const override {
     if constexpr (std::is_same_v<S, NoSetter>) {

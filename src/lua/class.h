@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "lua/callable.h"
 #include "lua/class_info.h"
@@ -12,22 +13,31 @@
 
 namespace lua {
 
+// The names of a bound function's parameters, as Lua editors show them (a method's object is not
+// named); none given: p1, p2...
+using ParamNames = std::vector<std::string>;
+
 namespace detail {
 // Adds an overload to `member` of `cls`; throws std::logic_error naming both when an overload already
 // accepts one of the argument counts it does.
 void AddOverload(const ClassInfo& cls, MemberInfo& member, std::shared_ptr<const Callable> callable);
+// Gives `callable`, an overload of `member`, its parameters' names; throws std::logic_error when they
+// are not one Lua name for each parameter (after the object of a method).
+void NameParams(const ClassInfo& cls, const std::string& member, Callable& callable, ParamNames names,
+                bool method);
 }  // namespace detail
 
 // Members, as Lua sees them (the class at Host.A.B):
-//   Constructor<A...>()        Host.A.B(args): a new value in a userdata
-//   SharedConstructor<A...>()  Host.A.B(args): a new std::shared_ptr<T>
-//   Static(name, fn)           Host.A.B.name(args)
+//   Constructor<A...>([names])        Host.A.B(args): a new value in a userdata
+//   SharedConstructor<A...>([names])  Host.A.B(args): a new std::shared_ptr<T>
+//   Static(name, fn[, names])  Host.A.B.name(args)
 //   StaticProperty(name, get[, set])  Host.A.B.name, Host.A.B.name = v
-//   Method(name, &T::M or fn(T&, ...))  obj:name(args)
+//   Method(name, &T::M or fn(T&, ...)[, names])  obj:name(args)
 //   Property(name, get[, set]) obj.name, obj.name = v (get: T -> V, set: (T&, V))
 //   Field(name, &T::field)     obj.name, obj.name = v
 // Registering a name again adds an overload, told apart from the others by the number of arguments:
-// two overloads that both accept some number of arguments are refused (std::logic_error).
+// two overloads that both accept some number of arguments are refused (std::logic_error). `names` name
+// the parameters for Lua editors (ParamNames).
 // T is void for a class of statics only.
 template <class T>
 class Class {
@@ -35,24 +45,29 @@ class Class {
   explicit Class(detail::ClassInfo& info) : info_(&info) {}
 
   template <class... A>
-  Class& Constructor() requires(!std::is_void_v<T>) {
+  Class& Constructor(ParamNames names = {}) requires(!std::is_void_v<T>) {
     static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
-    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
-                                         &NewValue<A...>, detail::TypeList<lua_State*, A&&...>{}));
+    AddOverload(info_->constructors,
+                detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
+                    &NewValue<A...>, detail::TypeList<lua_State*, A&&...>{}),
+                std::move(names), false);
     return *this;
   }
 
   template <class... A>
-  Class& SharedConstructor() requires(!std::is_void_v<T>) {
+  Class& SharedConstructor(ParamNames names = {}) requires(!std::is_void_v<T>) {
     static_assert(!detail::kIsEngine<T>, "engine objects are made by the engine, not by Lua");
-    AddOverload(info_->constructors, detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
-                                         &NewShared<A...>, detail::TypeList<lua_State*, A&&...>{}));
+    AddOverload(info_->constructors,
+                detail::MakeCallable<Pushed (*)(lua_State*, A && ...), Pushed>(
+                    &NewShared<A...>, detail::TypeList<lua_State*, A&&...>{}),
+                std::move(names), false);
     return *this;
   }
 
   template <class F>
-  Class& Static(std::string name, F fn) {
-    AddOverload(Named(info_->statics, std::move(name)), detail::MakeCallable(std::move(fn)));
+  Class& Static(std::string name, F fn, ParamNames names = {}) {
+    AddOverload(Named(info_->statics, std::move(name)), detail::MakeCallable(std::move(fn)), std::move(names),
+                false);
     return *this;
   }
 
@@ -66,8 +81,9 @@ class Class {
   }
 
   template <class F>
-  Class& Method(std::string name, F fn) requires(!std::is_void_v<T>) {
-    AddOverload(Named(info_->methods, std::move(name)), detail::MakeMember<T>(std::move(fn)));
+  Class& Method(std::string name, F fn, ParamNames names = {}) requires(!std::is_void_v<T>) {
+    AddOverload(Named(info_->methods, std::move(name)), detail::MakeMember<T>(std::move(fn)),
+                std::move(names), true);
     return *this;
   }
 
@@ -125,7 +141,9 @@ class Class {
     }
     return members.emplace_back(detail::MemberInfo{std::move(name), {}});
   }
-  void AddOverload(detail::MemberInfo& member, std::shared_ptr<const detail::Callable> callable) {
+  void AddOverload(detail::MemberInfo& member, std::shared_ptr<detail::Callable> callable, ParamNames names,
+                   bool method) {
+    if (!names.empty()) detail::NameParams(*info_, member.name, *callable, std::move(names), method);
     detail::AddOverload(*info_, member, std::move(callable));
   }
   // A property registered again replaces the earlier one.

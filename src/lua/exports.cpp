@@ -307,6 +307,37 @@ bool ValidName(const std::string& name) {
   return name.find("..") == std::string::npos;
 }
 
+// ---- Excluded members --------------------------------------------------------------------------
+
+// The Lua types of an overload's parameters, a method's object left out.
+std::vector<std::string> ParamTypes(const Callable& callable, bool method, const ClassNames& names) {
+  std::vector<std::string> types;
+  const auto& params = callable.Types().params;
+  for (std::size_t i = method && !params.empty() ? 1 : 0; i < params.size(); ++i) {
+    types.push_back(params[i].type(names));
+  }
+  return types;
+}
+
+// Drops from `members` what `exclusion` names: the whole member, or the overloads with its parameters.
+void Prune(std::vector<MemberInfo>& members, const Exports::Exclusion& exclusion, bool method,
+           const ClassNames& names) {
+  const std::string& name = exclusion[1];
+  const std::vector<std::string> params(exclusion.begin() + 2, exclusion.end());
+  for (MemberInfo& member : members) {
+    if (member.name != name) continue;
+    std::erase_if(member.overloads, [&](const auto& overload) {
+      return exclusion.size() == 2 || ParamTypes(*overload, method, names) == params;
+    });
+  }
+  std::erase_if(members, [](const MemberInfo& member) { return member.overloads.empty(); });
+}
+
+void Prune(std::vector<PropertyInfo>& properties, const Exports::Exclusion& exclusion) {
+  if (exclusion.size() != 2) return;  // properties have no parameters to pick one by
+  std::erase_if(properties, [&](const PropertyInfo& property) { return property.name == exclusion[1]; });
+}
+
 }  // namespace
 
 void AddOverload(const ClassInfo& cls, MemberInfo& member, std::shared_ptr<const Callable> callable) {
@@ -351,6 +382,24 @@ void FinishOwnedCallable(lua_State* L, const char* name) {
   lua_pushcclosure(L, &CallBound, 3);
 }
 
+void NameParams(const ClassInfo& cls, const std::string& member, Callable& callable, ParamNames names,
+                bool method) {
+  const std::size_t all = callable.Types().params.size();
+  const std::size_t params = method && all > 0 ? all - 1 : all;
+  if (names.size() != params) {
+    throw std::logic_error(fmt::format("exported class {}: '{}' has {} parameter{}, but {} name{} given",
+                                       cls.name, member, params, params == 1 ? "" : "s", names.size(),
+                                       names.size() == 1 ? " is" : "s are"));
+  }
+  for (const std::string& name : names) {
+    if (!IsLuaName(name)) {
+      throw std::logic_error(fmt::format("exported class {}: '{}' is no Lua name for a parameter of '{}'",
+                                         cls.name, name, member));
+    }
+  }
+  callable.SetParamNames(std::move(names));
+}
+
 }  // namespace detail
 
 detail::ClassInfo& Exports::Add(std::string fullName, const void* key, std::type_index type, bool engine) {
@@ -378,6 +427,33 @@ void Exports::AddBase(detail::ClassInfo& info, const void* key, void* (*upcast)(
   info.bases.push_back({key, upcast, detail::Demangle(type)});
 }
 
+void Exports::Exclude(Exclusion entry) {
+  if (entry.size() < 2 || entry[0].empty() || entry[1].empty()) {
+    throw std::invalid_argument("an excluded member needs its class and its name");
+  }
+  exclusions_.push_back(std::move(entry));
+}
+
+std::vector<std::shared_ptr<detail::ClassInfo>> Exports::Exported() const {
+  if (exclusions_.empty()) return classes_;
+  const ClassNames names(classes_);
+  std::vector<std::shared_ptr<detail::ClassInfo>> exported;
+  exported.reserve(classes_.size());
+  for (const auto& cls : classes_) {
+    // Every class is copied, so that an environment's classes, and the base links between them, are its own.
+    auto copy = std::make_shared<detail::ClassInfo>(*cls);
+    for (const Exclusion& exclusion : exclusions_) {
+      if (exclusion[0] != copy->name) continue;
+      detail::Prune(copy->methods, exclusion, true, names);
+      detail::Prune(copy->statics, exclusion, false, names);
+      detail::Prune(copy->properties, exclusion);
+      detail::Prune(copy->staticProperties, exclusion);
+    }
+    exported.push_back(std::move(copy));
+  }
+  return exported;
+}
+
 lua::Class<void> Exports::StaticClass(std::string fullName) {
   return lua::Class<void>(Add(std::move(fullName), nullptr, typeid(void), false));
 }
@@ -400,11 +476,12 @@ void InstallHost(lua_State* L, const Exports& exports) {
   StackGuard guard(L);
   int top = lua_gettop(L);
   try {
+    std::vector<std::shared_ptr<detail::ClassInfo>> sorted = exports.Exported();
     std::unordered_map<const void*, detail::ClassInfo*> byKey;
-    for (const auto& cls : exports.Classes()) {
+    for (const auto& cls : sorted) {
       if (cls->key != nullptr) byKey[cls->key] = cls.get();
     }
-    for (const auto& cls : exports.Classes()) {
+    for (const auto& cls : sorted) {
       for (detail::BaseLink& base : cls->bases) {
         auto found = byKey.find(base.key);
         if (found == byKey.end()) {
@@ -414,7 +491,6 @@ void InstallHost(lua_State* L, const Exports& exports) {
         base.info = found->second;
       }
     }
-    std::vector<std::shared_ptr<detail::ClassInfo>> sorted = exports.Classes();
     // A class comes before the classes nested in it ("A" < "A.B").
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->name < b->name; });
 

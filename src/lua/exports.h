@@ -46,7 +46,20 @@ class Exports {
   void Register(Registrar registrar) { registrar(*this); }
 
   const detail::ClassInfo* Find(std::string_view fullName) const;
+  // Everything registered, excluded members too.
   const std::vector<std::shared_ptr<detail::ClassInfo>>& Classes() const { return classes_; }
+
+  // A member that Lua must not reach, however its registrar describes it: {class, member} for every
+  // overload of the name and a property of it, or {class, member, parameter types...} for the one
+  // overload whose parameters (after a method's object) have these Lua types, as detail::LuaTypeName
+  // names them ("string", "integer?", "Transform"). Consulted by InstallHost and the definition file, so
+  // it applies to members registered before and after it. Throws std::invalid_argument for an entry
+  // without a class and a member.
+  using Exclusion = std::vector<std::string>;
+  void Exclude(Exclusion entry);
+  const std::vector<Exclusion>& Exclusions() const { return exclusions_; }
+  // The classes as Lua gets them: without the excluded members (copies, when anything is excluded).
+  std::vector<std::shared_ptr<detail::ClassInfo>> Exported() const;
 
  private:
   template <class T, class B>
@@ -58,14 +71,15 @@ class Exports {
                       const std::type_info& type);
 
   std::vector<std::shared_ptr<detail::ClassInfo>> classes_;
+  std::vector<Exclusion> exclusions_;
 };
 
 // The process-wide registry that the subsystems fill at start-up.
 Exports& HostExports();
 
 // Builds the global table Host with a table for every namespace and class ("Zerun.Net.HttpClient" is
-// Host.Zerun.Net.HttpClient), and the metatables of the classes' instances. Call it once per
-// environment; `exports` may be dropped afterwards.
+// Host.Zerun.Net.HttpClient), and the metatables of the classes' instances, leaving out the excluded
+// members. Call it once per environment; `exports` may be dropped afterwards.
 void InstallHost(lua_State* L, const Exports& exports = HostExports());
 
 }  // namespace lua

@@ -183,6 +183,24 @@ struct lua::Convert<RequestHeaders> {
   }
 };
 
+// For the definition file: a list of Header records, a map of name to value, or both in one table.
+template <>
+struct lua::LuaTypeOf<RequestHeaders> {
+  static std::string Name(const ClassNames& classes) {
+    return detail::LuaTypeName<std::vector<Header>>(classes) + "|table<string, string>";
+  }
+};
+template <>
+struct lua::LuaTypeOf<AnswerContent> {
+  static std::string Name(const ClassNames&) { return "string?"; }
+};
+template <>
+struct lua::LuaTypeOf<AnswerHeaders> {
+  static std::string Name(const ClassNames& classes) {
+    return detail::LuaTypeName<NameValueCollection>(classes);
+  }
+};
+
 template <>
 struct lua::Convert<AnswerContent> {
   static void Push(lua_State* L, const AnswerContent& content) {
@@ -296,8 +314,9 @@ void RegisterNetLua(lua::Exports& exports) {
           "GetAsync",
           [](HttpClient& client, const std::string& url, LuaResponseCallback callback) {
             client.SendHandingOver(LuaRequest{"GET", url, {}, std::nullopt}, ToHandOver(std::move(callback)));
-          })
-      .Method("SendAsync", send)
-      .Method("LuaSendAsync", send)
-      .Method("Download", &HttpClient::Download);
+          },
+          {"url", "callback"})
+      .Method("SendAsync", send, {"request", "callback", "onCreate"})
+      .Method("LuaSendAsync", send, {"request", "callback", "onCreate"})
+      .Method("Download", &HttpClient::Download, {"url", "path", "flags", "callback"});
 }

@@ -36,16 +36,16 @@ void RegisterWebSocketLua(lua::Exports& exports) {
       .Field("maxMessageSize", &WebSocketOptions::maxMessageSize);
 
   exports.Class<WebSocket>("Zerun.Net.WebSocket")
-      .Static("Connect", &ConnectFromLua)
+      .Static("Connect", &ConnectFromLua, {"url", "options"})
       .StaticProperty("CONNECTING", [] { return WebSocket::CONNECTING; })
       .StaticProperty("OPEN", [] { return WebSocket::OPEN; })
       .StaticProperty("CLOSING", [] { return WebSocket::CLOSING; })
       .StaticProperty("CLOSED", [] { return WebSocket::CLOSED; })
       .StaticProperty("DefaultMaxMessageSize", [] { return WebSocketOptions{}.maxMessageSize; })
       .Static("Log", &WebSocket::Log)
-      .Method("Send", &WebSocket::Send)
-      .Method("SendBinary", &WebSocket::SendBinary)
-      .Method("Close", &WebSocket::Close)
+      .Method("Send", &WebSocket::Send, {"text"})
+      .Method("SendBinary", &WebSocket::SendBinary, {"bytes"})
+      .Method("Close", &WebSocket::Close, {"code", "reason"})
       .Property("readyState", &WebSocket::readyState)
       .Property("url", &WebSocket::url)
       .Property("bufferedAmount", &WebSocket::bufferedAmount);

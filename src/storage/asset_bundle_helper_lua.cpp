@@ -9,15 +9,19 @@
 // The bundles answered are the engine's AssetBundle objects (Host.AssetBundle, with the engine's exports).
 void RegisterAssetBundleHelperLua(lua::Exports& exports) {
   exports.StaticClass("AssetBundleHelper")
-      .Static("LoadFromPersistentData", &AssetBundleHelper::LoadFromPersistentData)
-      .Static("LoadFromStreamingAssets", &AssetBundleHelper::LoadFromStreamingAssets)
-      .Static("CopyStreamingAssetToPersistentPath", &AssetBundleHelper::CopyStreamingAssetToPersistentPath)
+      .Static("LoadFromPersistentData", &AssetBundleHelper::LoadFromPersistentData, {"path"})
+      .Static("LoadFromStreamingAssets", &AssetBundleHelper::LoadFromStreamingAssets, {"path"})
+      .Static("CopyStreamingAssetToPersistentPath", &AssetBundleHelper::CopyStreamingAssetToPersistentPath,
+              {"fileName"})
       .Static("GetAllAssetBundleNames", &AssetBundleHelper::GetAllAssetBundleNames)
-      .Static("GetAssetNamesFromAssetBundle", &AssetBundleHelper::GetAssetNamesFromAssetBundle)
+      .Static("GetAssetNamesFromAssetBundle", &AssetBundleHelper::GetAssetNamesFromAssetBundle,
+              {"bundleName"})
       .Static("GetAssetPathsFromAssetBundleAndAssetName",
-              &AssetBundleHelper::GetAssetPathsFromAssetBundleAndAssetName)
+              &AssetBundleHelper::GetAssetPathsFromAssetBundleAndAssetName, {"bundleName", "assetName"})
       // The type is any Lua value; no asset is found whatever it is.
-      .Static("LoadAssetAtPath", [](const std::string& path, const lua::Ref&) {
-        return AssetBundleHelper::LoadAssetAtPath(path, "");
-      });
+      .Static("LoadAssetAtPath",
+              [](const std::string& path, const lua::Ref&) {
+                return AssetBundleHelper::LoadAssetAtPath(path, "");
+              },
+              {"path", "type"});
 }

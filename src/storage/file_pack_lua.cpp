@@ -13,11 +13,14 @@ void RegisterFilePackLua(lua::Exports& exports) {
       .Method("Pack",
               [](FilePack& pack, const std::string& filename, const std::optional<std::string>& alias) {
                 pack.Pack(filename, alias.value_or(""));
-              })
-      .Method("Save", &FilePack::Save)
-      .Static("Unpack", [](const engine::Bytes& packFile) {
-        FilePack::FileMap result;
-        FilePack::Unpack(packFile, result);
-        return result;
-      });
+              },
+              {"filename", "alias"})
+      .Method("Save", &FilePack::Save, {"dest"})
+      .Static("Unpack",
+              [](const engine::Bytes& packFile) {
+                FilePack::FileMap result;
+                FilePack::Unpack(packFile, result);
+                return result;
+              },
+              {"packFile"});
 }

@@ -7,14 +7,14 @@
 
 void RegisterFileSystemLua(lua::Exports& exports) {
   exports.StaticClass("FileSystem")
-      .Static("Exists", &FileSystem::Exists)
-      .Static("Delete", &FileSystem::Delete)
-      .Static("Move", &FileSystem::Move)
-      .Static("ReadAllBytes", &FileSystem::ReadAllBytes)
-      .Static("WriteAllBytes", &FileSystem::WriteAllBytes)
-      .Static("DirectoryExists", &FileSystem::DirectoryExists)
-      .Static("DirectoryCreate", &FileSystem::DirectoryCreate)
-      .Static("DirectoryDelete", &FileSystem::DirectoryDelete)
-      .Static("Unzip", &FileSystem::Unzip)
-      .Static("GetPath", &FileSystem::GetPath);
+      .Static("Exists", &FileSystem::Exists, {"path"})
+      .Static("Delete", &FileSystem::Delete, {"path"})
+      .Static("Move", &FileSystem::Move, {"src", "dst"})
+      .Static("ReadAllBytes", &FileSystem::ReadAllBytes, {"path"})
+      .Static("WriteAllBytes", &FileSystem::WriteAllBytes, {"path", "bytes"})
+      .Static("DirectoryExists", &FileSystem::DirectoryExists, {"path"})
+      .Static("DirectoryCreate", &FileSystem::DirectoryCreate, {"path"})
+      .Static("DirectoryDelete", &FileSystem::DirectoryDelete, {"path", "recursive"})
+      .Static("Unzip", &FileSystem::Unzip, {"zipPath", "outputPath", "callback"})
+      .Static("GetPath", &FileSystem::GetPath, {"path"});
 }

@@ -24,14 +24,15 @@ TEST(HostCommandLine, HelpTellsWhatEveryFlagDoes) {
   };
   const std::vector<Case> cases = {
       {"--help",
-       {"zerun-host run [GAME_DIR]", "zerun-host script", "--assets DIR", "--data DIR", "--frames N",
-        "--keep-going", "--version", "--help"}},
+       {"zerun-host run [GAME_DIR]", "zerun-host script", "zerun-host defs", "--assets DIR", "--data DIR",
+        "--frames N", "--keep-going", "--version", "--help"}},
       {"-h", {"zerun-host run [GAME_DIR]", "zerun-host script"}},
       {"run --help",
        {"--assets DIR", "default: ./assets", "--data DIR", "--frames N", "--keep-going", "--cdn URL",
         "--no-update", "--auto-retry N", "--log LEVEL", "status 3", "--overlay", "--help"}},
       {"run --frames 3 -h", {"--frames N"}},
       {"script --help", {"FILE|-", "RegisterUpdate", "--help"}},
+      {"defs --help", {"zerun-host defs [FILE]", "---@class", "--help"}},
   };
   for (const Case& c : cases) {
     const Outcome run = RunHost(c.args);
@@ -54,7 +55,8 @@ TEST(HostCommandLine, AWrongCommandLineNamesWhatIsWrongWithStatus2) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"", "no command: give run or script (see zerun-host --help)"},
+      {"", "no command: give run, script or defs (see zerun-host --help)"},
+      {"defs one two", "one definition file only, not also two (see zerun-host defs --help)"},
       {"play", "unknown command play"},
       {"--", "no command"},
       {"--version run", "the command comes first: run"},

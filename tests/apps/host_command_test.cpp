@@ -197,6 +197,28 @@ TEST_F(HostScript, SyntaxErrorAndMissingFileFail) {
   EXPECT_EQ(RunHost("script " + (dir.Path() / "absent.lua").string()).status, 2);
 }
 
+TEST(HostDefs, WritesTheDefinitionFileToAFileOrStandardOutput) {
+  test_support::TempDir dir;
+  const fs::path file = dir.Path() / "host_defs.lua";
+  const Outcome written = RunHost("defs " + file.string());
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  const Outcome printed = RunHost("defs");
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(printed.out.starts_with("---@meta\n"));
+  EXPECT_NE(printed.out.find("function Host.Crypt.CryptSHA256String(text) end"), std::string::npos);
+  EXPECT_EQ(ReadText(file), printed.out);
+  // Written again over the old one.
+  ASSERT_EQ(RunHost("defs " + file.string()).status, 0);
+  EXPECT_EQ(ReadText(file), printed.out);
+
+  for (const fs::path& bad : {dir.Path() / "missing" / "host_defs.lua", dir.Path()}) {
+    const Outcome failed = RunHost("defs " + bad.string());
+    EXPECT_EQ(failed.status, 1) << bad;
+    EXPECT_NE(failed.err.find(bad.string()), std::string::npos) << failed.err;
+  }
+}
+
 TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   test_support::TempDir data;
   Outcome run = RunHost("run --no-update --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " +
