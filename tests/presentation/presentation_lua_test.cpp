@@ -17,6 +17,7 @@
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "presentation/animation/animation_event_control.h"
 #include "presentation/animation/animation_lua.h"
 #include "presentation/animation/call_from_anim.h"
 #include "presentation/animation/curve_asset.h"
@@ -84,6 +85,24 @@ TEST_F(PresentationLuaTest, CallbacksFromLuaRunWhenAuthoredEventsNameThem) {
     Host.AnimatorExtension.Kill(anim, "Open")
   )");
   EXPECT_EQ(animation.GetState("Open")->Time(), 1);
+}
+
+TEST_F(PresentationLuaTest, AnEventControlCallsALuaFunctionAtItsTime) {
+  engine::SceneObject& object = world.CreateSceneObject("chest");
+  auto& animation = object.AddComponent<engine::Animation>();
+  animation.AddClip(std::make_shared<AnimationClip>("Open", 1), "Open");
+  auto& control = object.AddComponent<AnimationEventControl>();
+  Global("control", &control);
+  lua::DoString(L, R"(
+    opened = 0
+    control:AddAnimationEvent(function() opened = opened + 1 end, "Open")
+    control:Play("Open")
+  )");
+  world.Step(0.5f);
+  EXPECT_EQ(Eval("opened"), "0");
+  lua::DoString(L, "control:Kill('Open', true)");
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("opened"), "1");
 }
 
 TEST_F(PresentationLuaTest, TheAnimatorHelpersTakeAnimatorsAndTheirClips) {

@@ -18,6 +18,7 @@
 #include "lua/function.h"
 #include "lua/ref.h"
 #include "lua/stack_guard.h"
+#include "presentation/animation/animation_event_control.h"
 #include "presentation/animation/animation_extensions.h"
 #include "presentation/animation/animator_extension.h"
 #include "presentation/animation/call_from_anim.h"
@@ -134,6 +135,33 @@ void RegisterPresentationAnimationLua(lua::Exports& exports) {
               })
       .Static("PlayFromStartSeconds", &AnimatorExtension::PlayFromStartSeconds)
       .Static("InnerPlayFromStartSeconds", &AnimatorExtension::InnerPlayFromStartSeconds);
+
+  // Not on the export list: Lua reaches the event controls as it would through reflection.
+  exports.Class<AnimationEventControl, engine::Behaviour>("AnimationEventControl")
+      .Field("NeedSetAnimation", &AnimationEventControl::NeedSetAnimation)
+      .Method("AddAnimationEvent",
+              [](AnimationEventControl& c, std::function<void()> action, const std::string& clipName,
+                 std::optional<float> time) {
+                c.AddAnimationEvent(std::move(action), clipName, time.value_or(-1));
+              })
+      .Method("ClearAnimatorEvent", &AnimationEventControl::ClearAnimatorEvent)
+      .Method("OnPlayingDo", &AnimationEventControl::OnPlayingDo)
+      .Method("Play", &AnimationEventControl::Play)
+      .Method("Kill", [](AnimationEventControl& c, const std::string& stateName,
+                         std::optional<bool> complete) { c.Kill(stateName, complete.value_or(false)); });
+  exports.Class<AnimatorEventControl, engine::Behaviour>("AnimatorEventControl")
+      .Field("NeedSetAnimator", &AnimatorEventControl::NeedSetAnimator)
+      .Method("AddAnimatorEvent",
+              [](AnimatorEventControl& c, std::function<void()> action, const std::string& clipName,
+                 std::optional<float> time) {
+                c.AddAnimatorEvent(std::move(action), clipName, time.value_or(-1));
+              })
+      .Method("ClearAnimatorEvent", &AnimatorEventControl::ClearAnimatorEvent)
+      .Method("OnPlayingDo", &AnimatorEventControl::OnPlayingDo)
+      .Method("Play", [](AnimatorEventControl& c, const std::string& stateName, std::optional<int> layer,
+                         std::optional<float> time) {
+        c.Play(stateName, layer.value_or(-1), time.value_or(engine::Animator::kNoStartTime));
+      });
 
   exports.Class<AnimationData>("AnimationData")
       .Constructor<>()

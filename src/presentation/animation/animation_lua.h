@@ -1,5 +1,5 @@
 // Animation control as Lua sees it: CallFromAnim, CurveAsset, AnimationExtensions, AnimatorExtension,
-// RigAnimator and its AnimationData records.
+// RigAnimator and its AnimationData records, and the two animation event controls.
 #pragma once
 
 namespace lua {
