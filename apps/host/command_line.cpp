@@ -72,7 +72,19 @@ OptionTable RunFlags(RunOptions& options) {
       .Switch("--overlay",
               "the performance overlay: its frame rate, memory and worker thread lines on\n"
               "standard output as it refreshes them, coloured on a terminal",
-              options.overlay);
+              options.overlay)
+      .Value("--tap", "NAME",
+             "tap the UI element of that name or path (the demo's board cells are\n"
+             "\"x y\"), as a finger would; one tap every half second, in the order given;\n"
+             "repeatable",
+             [&options](const std::string& name) {
+               if (name.empty()) throw std::invalid_argument("an element's name");
+               options.taps.push_back(name);
+             })
+      .Switch("--play",
+              "tap the UI elements typed in the terminal, one name a line (the demo's cells\n"
+              "as \"3 4\"); q or the end of the input ends the run",
+              options.play);
   return table;
 }
 
@@ -172,6 +184,8 @@ int Run(std::span<const std::string> args) {
     throw UsageError("--cdn names where the update comes from, --no-update skips it: give one of them",
                      "run");
   ChoosePlatform(options.platform);
+  options.commandLine.assign({"zerun-host", "run"});
+  options.commandLine.insert(options.commandLine.end(), args.begin(), args.end());
   return RunGame(options);
 }
 

@@ -28,6 +28,9 @@ struct RunOptions {
   engine::LogLevel logLevel = engine::LogLevel::Info;  // the lowest the console shows
   std::string platform = "desktop";                    // whose platform services: "desktop" or "android"
   bool overlay = false;                                // the performance overlay's lines on standard output
+  std::vector<std::string> taps;                       // UI elements to tap, by name, one after another
+  bool play = false;                                   // tap the UI elements typed in the terminal
+  std::vector<std::string> commandLine;  // as the game's Application.GetCommandLineArgs gives it
 };
 
 // Boots like a phone: the boot scene with its boot view, the code update, the hand-over to the Lua host,

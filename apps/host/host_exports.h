@@ -1,6 +1,7 @@
-// Fills the process-wide Lua exports with every subsystem's types, once.
+// Fills the process-wide Lua exports and scene file types with every subsystem's types, once.
 #pragma once
 
 namespace host {
 void RegisterAllLuaExports();
-}
+void RegisterAllSceneTypes();
+}  // namespace host

@@ -18,6 +18,7 @@
 #include "host/boot_scene.h"
 #include "host/commands.h"
 #include "host/host_exports.h"
+#include "host/input_feed.h"
 #include "host/real_clock.h"
 #include "host/temporary_folder.h"
 #include "host/terminal_boot_view.h"
@@ -74,7 +75,19 @@ void CheckPackagedAssets(const fs::path& assets) {
   }
 }
 
-// The game's sources, published as zerun-publish SOURCE_DIR --assets would, into `assets`.
+// The game's scene files (*.json below its folder) go with the packaged assets, where the game reads them,
+// as an engine's build packages a game's scenes.
+void CopySceneFiles(const fs::path& gameDir, const fs::path& assets) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(gameDir)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    const fs::path target = assets / fs::relative(entry.path(), gameDir);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+  }
+}
+
+// The game's sources, published as zerun-publish SOURCE_DIR --assets would, into `assets`, with its
+// scene files.
 void PublishSources(const fs::path& gameDir, const fs::path& assets) {
   try {
     const publish::ModuleSet modules = publish::CollectModules(gameDir);
@@ -82,6 +95,7 @@ void PublishSources(const fs::path& gameDir, const fs::path& assets) {
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-host: warning: %s\n", warning.c_str());
     publish::WritePackagedAssets(modules, assets);
+    CopySceneFiles(gameDir, assets);
   } catch (const std::exception& error) {
     std::string message = error.what();
     if (fs::is_regular_file(CoreArchiveOf(gameDir))) {
@@ -92,8 +106,9 @@ void PublishSources(const fs::path& gameDir, const fs::path& assets) {
   }
 }
 
-engine::AppConfig Paths(const fs::path& assets, const fs::path& data) {
+engine::AppConfig Paths(const fs::path& assets, const fs::path& data, const RunOptions& options) {
   engine::AppConfig config;
+  config.commandLineArgs = options.commandLine;
   config.packagedAssetsPath = assets;
   config.dataPath = data / "files";
   config.settingsPath = data / "settings" / "settings.db";
@@ -160,9 +175,10 @@ std::string WindowText(const InitView& view) {
 
 int Play(const RunOptions& options, const fs::path& assets, const fs::path& data) {
   const FreshFolder dataFolder(data);
-  engine::Application::Configure(Paths(assets, data));
+  engine::Application::Configure(Paths(assets, data, options));
   engine::Log::SetConsoleLevel(options.logLevel);
   RegisterAllLuaExports();
+  RegisterAllSceneTypes();
   engine::World world;
 
   // The engine's log prints an error that escapes a frame, with its traceback and where it happened.
@@ -183,10 +199,16 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   bool prompted = false;
 
   RealClock clock;
+  InputFeed input(options.taps, options.play);
   long gameFrames = 0;
   while (options.frames < 0 || gameFrames < options.frames) {
     if (engine::Application::QuitRequested() || stopSignal != 0 || (failed && !options.keepGoing)) break;
     clock.WaitFor(kFrameSeconds);
+    // The game's input between its frames, as a phone's comes before the frame that handles it.
+    if (gameFrames > 0) {
+      input.Frame(world);
+      if (input.Ended()) break;
+    }
     world.Step(clock.NextFrame());
     if (scene.luaManager.Initialized) {
       ++gameFrames;

@@ -103,6 +103,7 @@ luahost::LuaEnvironment::Loader ScriptFolderLoader(const std::string& file) {
 int RunLoadedScript(const ScriptOptions& options, std::string source) {
   SkipShebang(source);
   RegisterAllLuaExports();
+  RegisterAllSceneTypes();
 
   // Quit ends the script at once, wherever it is called from, as os.exit would.
   engine::Application::SetQuitHandler([](int exitCode) {

@@ -19,6 +19,9 @@ class BadgeUnitInfo {
   bool IsJustChecked() const { return (state_ & BadgeState::JustChecked) != 0; }
   bool IsErrored() const { return (state_ & BadgeState::Errored) != 0; }
 
+  // Field by field, as values compare.
+  friend bool operator==(const BadgeUnitInfo&, const BadgeUnitInfo&) = default;
+
  private:
   std::string name_;
   std::int32_t state_;

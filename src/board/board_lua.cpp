@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "board/badge_helper.h"
 #include "board/badge_state.h"
 #include "board/badge_unit_info.h"
-#include "board/board_helper.h"
 #include "board/cs_element_pattern_helper.h"
 #include "board/cs_match_pattern_info.h"
-#include "board/fight_helper.h"
 #include "board/quest_listening_unit_info.h"
 #include "lua/exports.h"
 
@@ -37,21 +34,10 @@ void RegisterBoardLua(lua::Exports& exports) {
       .Method("IsActivate", &BadgeUnitInfo::IsActivate)
       .Method("IsJustChecked", &BadgeUnitInfo::IsJustChecked)
       .Method("IsErrored", &BadgeUnitInfo::IsErrored);
-  exports.Class<BadgeHelper>("BadgeHelper").SharedConstructor<>().Field("unitList", &BadgeHelper::unitList);
-
-  exports.Class<BoardHelper>("BoardHelper")
-      .SharedConstructor<>()
-      .Method("AddState", &BoardHelper::AddState)
-      .Method("SetState", &BoardHelper::SetState)
-      .Field("stateNames", &BoardHelper::stateNames)
-      .Field("states", &BoardHelper::states)
-      .Field("CurrentState", &BoardHelper::CurrentState);
-
   exports.Class<QuestListeningUnitInfo>("QuestListeningUnitInfo")
       .Constructor<std::string, std::int32_t, std::int32_t, bool>()
       .Property("name", &QuestListeningUnitInfo::name)
       .Property("current", &QuestListeningUnitInfo::current)
       .Property("target", &QuestListeningUnitInfo::target)
       .Property("isFailed", &QuestListeningUnitInfo::isFailed);
-  exports.Class<FightHelper>("FightHelper").SharedConstructor<>().Field("unitList", &FightHelper::unitList);
 }

@@ -16,6 +16,9 @@ class QuestListeningUnitInfo {
   // The goal can no longer be met.
   bool isFailed() const { return isFailed_; }
 
+  // Field by field, as values compare.
+  friend bool operator==(const QuestListeningUnitInfo&, const QuestListeningUnitInfo&) = default;
+
  private:
   std::string name_;
   std::int32_t current_;

@@ -9,6 +9,7 @@
 
 #include "lua/callable.h"
 #include "lua/class_info.h"
+#include "lua/live_list.h"
 #include "lua/user_type.h"
 
 namespace lua {
@@ -35,6 +36,7 @@ void NameParams(const ClassInfo& cls, const std::string& member, Callable& calla
 //   Method(name, &T::M or fn(T&, ...)[, names])  obj:name(args)
 //   Property(name, get[, set]) obj.name, obj.name = v (get: T -> V, set: (T&, V))
 //   Field(name, &T::field)     obj.name, obj.name = v
+//   ListField(name, &T::list)  obj.name: a live view of a std::vector field (lua/live_list.h)
 // Registering a name again adds an overload, told apart from the others by the number of arguments:
 // two overloads that both accept some number of arguments are refused (std::logic_error). `names` name
 // the parameters for Lua editors (ParamNames).
@@ -100,6 +102,13 @@ class Class {
   Class& Field(std::string name, V C::*member) requires(!std::is_void_v<T> && !std::is_function_v<V>) {
     static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
     SetProperty(info_->properties, std::move(name), std::make_shared<detail::FieldAccessor<T, V, C>>(member));
+    return *this;
+  }
+
+  template <class V, class C>
+  Class& ListField(std::string name, std::vector<V> C::*member) requires(!std::is_void_v<T>) {
+    static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+    SetProperty(info_->properties, std::move(name), std::make_shared<detail::ListAccessor<T, V, C>>(member));
     return *this;
   }
 

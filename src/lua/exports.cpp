@@ -465,6 +465,15 @@ const detail::ClassInfo* Exports::Find(std::string_view fullName) const {
   return nullptr;
 }
 
+const detail::ClassInfo* InstalledClass(lua_State* L, std::string_view fullName) {
+  detail::StateData* data = detail::Data(L);
+  if (data == nullptr) return nullptr;
+  for (const auto& cls : data->classes) {
+    if (cls->name == fullName) return cls.get();
+  }
+  return nullptr;
+}
+
 Exports& HostExports() {
   static Exports exports;
   return exports;

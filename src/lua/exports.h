@@ -74,6 +74,9 @@ class Exports {
   std::vector<Exclusion> exclusions_;
 };
 
+// The class of that full name as installed in the environment of `L`, or null.
+const detail::ClassInfo* InstalledClass(lua_State* L, std::string_view fullName);
+
 // The process-wide registry that the subsystems fill at start-up.
 Exports& HostExports();
 

@@ -31,6 +31,7 @@ namespace detail {
 // atomics, and a Function stays small enough for std::function to hold without allocating.
 struct FunctionBlock {
   FunctionBlock(lua_State* L, int idx) : ref(L, idx), pointer(lua_topointer(L, idx)) {}
+  FunctionBlock(Ref r, const void* p) : ref(std::move(r)), pointer(p) {}
   Ref ref;
   const void* pointer;
   int count = 1;
@@ -46,6 +47,17 @@ class Function<R(A...)> {
   // The value at idx: a function or a value with __call; nil gives an empty Function.
   Function(lua_State* L, int idx) {
     if (!lua_isnoneornil(L, idx)) block_ = new detail::FunctionBlock(L, idx);
+  }
+  // The function a reference holds, without taking another registry slot; the caller knows it is one.
+  static Function FromRef(Ref ref) {
+    Function function;
+    lua_State* L = ref.State();
+    if (L == nullptr || ref.IsNil()) return function;
+    ref.Push(L);
+    const void* pointer = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    function.block_ = new detail::FunctionBlock(std::move(ref), pointer);
+    return function;
   }
   Function(const Function& other) noexcept : block_(other.block_) {
     if (block_) ++block_->count;
@@ -113,6 +125,8 @@ class Function<R(A...)> {
   }
   // The environment's main thread; null when empty or closed.
   lua_State* State() const { return block_ ? block_->ref.State() : nullptr; }
+  // The reference to the function; null when empty.
+  const Ref* GetRef() const { return block_ ? &block_->ref : nullptr; }
 
  private:
   detail::FunctionBlock* block_ = nullptr;

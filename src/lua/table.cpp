@@ -29,6 +29,23 @@ Table Table::Create(lua_State* L) {
   return table;
 }
 
+Table Table::FromRef(Ref ref) {
+  Table table;
+  if (ref.IsNil()) return table;
+  lua_State* L = ref.LiveState("lua::Table::FromRef");
+  StackGuard guard(L);
+  ref.Push(L);
+  if (lua_type(L, -1) != LUA_TTABLE) {
+    TypeError error(Expected(L, -1, "table"));
+    lua_pop(L, 1);
+    throw error;
+  }
+  table.pointer_ = lua_topointer(L, -1);
+  lua_pop(L, 1);
+  table.ref_ = std::move(ref);
+  return table;
+}
+
 Table Table::Globals(lua_State* L) {
   StackGuard guard(L);
   lua_pushglobaltable(L);
@@ -44,9 +61,19 @@ Table Table::Clone() const {
   return copy;
 }
 
-std::int32_t Table::Identity() const {
-  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer_));
+namespace {
+std::int32_t IdentityOf(const void* pointer) {
+  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
+}
+}  // namespace
+
+std::int32_t Table::Identity() const {
+  return IdentityOf(pointer_);
+}
+
+std::int32_t Table::IdentityAt(lua_State* L, int idx) {
+  return lua_type(L, idx) == LUA_TTABLE ? IdentityOf(lua_topointer(L, idx)) : 0;
 }
 
 }  // namespace lua

@@ -22,6 +22,9 @@ class Table {
   // The value at idx: a table, or nil for an empty Table; anything else throws TypeError.
   Table(lua_State* L, int idx);
   static Table Create(lua_State* L);
+  // The table a reference holds (nil for a nil reference), without taking another registry slot;
+  // anything else throws TypeError.
+  static Table FromRef(Ref ref);
   // The global table.
   static Table Globals(lua_State* L);
 
@@ -35,6 +38,8 @@ class Table {
   // A 32-bit number derived from the table's address: equal for every reference to the same table,
   // 0 for nil.
   std::int32_t Identity() const;
+  // The same number for the table at idx, without taking a reference to it.
+  static std::int32_t IdentityAt(lua_State* L, int idx);
   bool operator==(const Table& other) const { return pointer_ == other.pointer_ && SameState(other); }
 
   // table[key] as a T, through __index like any Lua field access. A value that is not a T throws

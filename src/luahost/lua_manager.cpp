@@ -1,5 +1,6 @@
 #include "luahost/lua_manager.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/log.h"
@@ -210,18 +211,62 @@ void LuaManager::Update() {
   }
 }
 
+namespace {
+
+// The pass as a Lua loop over a list of the entries: Lua calls Lua functions for less than a call from
+// C costs, which a frame of a thousand component updates feels.
+constexpr const char* kPassRunner = R"(
+  local list, count, dt = ...
+  for i = 1, count do list[i](dt) end
+)";
+const char kPassRunnerKey = 0;
+const char kPassListKey = 0;
+
+}  // namespace
+
 // Calls every entry of the scratch list; an error ends the pass. Runs inside one protected call, so the
 // frame pays for one error boundary instead of one per entry. Nothing here owns C++ resources across
-// lua_call, whose errors unwind with longjmp; every entry was checked to belong to this environment, so
-// pushing it cannot fail.
+// calls into Lua, whose errors unwind with longjmp; every entry was checked to belong to this
+// environment, so pushing it cannot fail. The list is kept between frames and emptied after each pass,
+// so that it keeps nothing alive; a pass that fails leaves it to the next one.
 int LuaManager::RunUpdatePass(lua_State* L) {
   const auto* actions = static_cast<const std::vector<UpdateAction>*>(lua_touserdata(L, 1));
   const lua_Number dt = lua_tonumber(L, 2);
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassRunnerKey) != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    if (luaL_loadbufferx(L, kPassRunner, std::strlen(kPassRunner), "=LuaManager", "t") != LUA_OK)
+      lua_error(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPassRunnerKey);
+  }
+  const auto count = static_cast<lua_Integer>(actions->size());
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassListKey) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_createtable(L, static_cast<int>(count), 0);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kPassListKey);
+  }
+  const int list = lua_gettop(L);
+  lua_Integer i = 0;
   for (const UpdateAction& action : *actions) {
     action.Push(L);
-    lua_pushnumber(L, dt);
-    lua_call(L, 1, 0);
+    lua_rawseti(L, list, ++i);
   }
+  for (lua_Integer j = count + 1; lua_rawgeti(L, list, j) != LUA_TNIL; ++j) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_rawseti(L, list, j);
+  }
+  lua_pop(L, 1);
+  lua_pushinteger(L, count);
+  lua_pushnumber(L, dt);
+  lua_call(L, 3, 0);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kPassListKey);
+  for (lua_Integer j = 1; j <= count; ++j) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, j);
+  }
+  lua_pop(L, 1);
   return 0;
 }
 

@@ -227,7 +227,37 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   EXPECT_NE(run.out.find("[demo] a 7x7 board of 4 elements"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] final score"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("patterns "), std::string::npos) << run.out;
+  // The screen of the scene file: the history list, the goals' live list, the board's helpers.
+  EXPECT_NE(run.out.find("[demo] history: 12 moves through 3 item objects"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[demo] goals: score "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("board state: over"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] LuaDestroy"), std::string::npos) << run.out;
+}
+
+TEST(HostRun, TheDemoScreenTakesTapsNamedOnTheCommandLineAndTypedInTheTerminal) {
+  test_support::TempDir data;
+  const std::string demo =
+      "run --no-update --assets " + std::string(ZERUN_DEMO_ASSETS) + " --data " + data.Path().string();
+  // Taps through the event system to the cells' click handlers; the automatic player keeps still.
+  Outcome tapped = RunHost(demo + " --tap '3 4' --tap nothing --frames 100");
+  EXPECT_EQ(tapped.status, 0) << tapped.err;
+  EXPECT_NE(tapped.out.find("[demo] move 1: clears 3 cells at (3, 4)"), std::string::npos) << tapped.out;
+  EXPECT_EQ(tapped.out.find("[demo] move 2"), std::string::npos) << tapped.out;
+  EXPECT_NE(tapped.err.find("zerun-host: nothing to tap is named 'nothing'"), std::string::npos)
+      << tapped.err;
+
+  // Typed moves, a line each; q ends the run, and so would the end of the input.
+  Outcome typed = test_support::RunProcess("printf '3 4\\n6 6\\n0 0\\nq\\n3 3\\n' | " +
+                                           std::string(ZERUN_HOST_BINARY) + " " + demo + " --play");
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_NE(typed.out.find("[demo] type a cell as 'x y'"), std::string::npos) << typed.out;
+  EXPECT_NE(typed.out.find("[demo] move 1: clears 3 cells at (3, 4)"), std::string::npos) << typed.out;
+  EXPECT_NE(typed.out.find("[demo] move 2: clears 2 cells at (0, 0)"), std::string::npos) << typed.out;
+  EXPECT_EQ(typed.out.find("[demo] move 3"), std::string::npos) << "nothing after q: " << typed.out;
+  EXPECT_NE(typed.out.find("[demo] LuaDestroy"), std::string::npos) << typed.out;
+  Outcome ended =
+      test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + demo + " --play < /dev/null");
+  EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
 TEST(HostRun, FrameLimitEndsTheRun) {

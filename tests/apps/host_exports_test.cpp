@@ -17,6 +17,9 @@
 #include "engine/math.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
+#include "engine/ui/camera.h"
+#include "engine/ui/event_data.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "lua/binding.h"
 #include "lua/definitions.h"
@@ -34,14 +37,7 @@ const std::set<std::string> kExpectedMissing = {
     // Tween helpers, button feedback, screen adaptation, proxies.
     "UIExtension", "MyButtonTween", "ScreenAdapter", "TextProxy", "ImageProxy", "ParticleProxy",
     "RendererGroup",
-    // Lua components and event forwarding, and the engine's UI types their callbacks take.
-    "LuaComponentHelper", "LuaCanvasRaycastFilter", "LuaPointerEnterHandler", "LuaPointerExitHandler",
-    "LuaPointerDownHandler", "LuaPointerUpHandler", "LuaPointerClickHandler", "LuaBeginDragHandler",
-    "LuaInitializePotentialDragHandler", "LuaDragHandler", "LuaEndDragHandler", "LuaDropHandler",
-    "LuaScrollHandler", "LuaUpdateSelectedHandler", "LuaSelectHandler", "LuaDeselectHandler",
-    "LuaMoveHandler", "LuaSubmitHandler", "LuaCancelHandler", "Zerun.UI.ScrollRectLuaBridge", "RectTransform",
-    "AxisEventData", "BaseEventData", "PointerEventData", "Vector2", "Camera",
-    // The engine has no scenes to load.
+    // Scene files are loaded by path (SceneFile); the engine has no scene handle to pass.
     "Scene"};
 
 class HostExportsTest : public ::testing::Test {
@@ -211,10 +207,20 @@ std::vector<ShapeCase> ShapeCases() {
       Case<void(int, engine::Transform*)>([transform](const Context& c) {
         FromLua<Function<void(int, engine::Transform*)>>(c.L, "nil")(1, transform(c));
       }),
-      {},  // (integer, RectTransform)
-      {},  // (AxisEventData)
-      {},  // (BaseEventData)
-      {},  // (PointerEventData)
+      Case<void(int, engine::RectTransform*)>([](const Context& c) {
+        auto* rect = c.object->GetComponent<engine::RectTransform>();
+        if (rect == nullptr) rect = &c.object->AddComponent<engine::RectTransform>();
+        FromLua<Function<void(int, engine::RectTransform*)>>(c.L, "nil")(1, rect);
+      }),
+      Case<void(const engine::AxisEventData&)>([](const Context& c) {
+        FromLua<std::function<void(const engine::AxisEventData&)>>(c.L, "nil")(engine::AxisEventData{});
+      }),
+      Case<void(const engine::BaseEventData&)>([](const Context& c) {
+        FromLua<std::function<void(const engine::BaseEventData&)>>(c.L, "nil")(engine::BaseEventData{});
+      }),
+      Case<void(const engine::PointerEventData&)>([](const Context& c) {
+        FromLua<std::function<void(const engine::PointerEventData&)>>(c.L, "nil")(engine::PointerEventData{});
+      }),
       Case<void(Response)>([](const Context& c) {
         FromLua<Function<void(Response)>>(c.L, "nil")(std::make_shared<Zerun::Net::LuaResponse>());
       }),
@@ -230,7 +236,13 @@ std::vector<ShapeCase> ShapeCases() {
         lua_setglobal(c.L, "transform");
         EXPECT_EQ(FromLua<Function<engine::Transform*(int)>>(c.L, "transform")(4), transform(c));
       }),
-      {},  // (Vector2, Camera) giving boolean
+      // The UI gives no camera; a camera still crosses as one.
+      Case<bool(engine::Vector2, engine::Camera*)>([](const Context& c) {
+        auto* camera = c.object->GetComponent<engine::Camera>();
+        if (camera == nullptr) camera = &c.object->AddComponent<engine::Camera>();
+        EXPECT_TRUE((FromLua<std::function<bool(engine::Vector2, engine::Camera*)>>(c.L, "true")(
+            engine::Vector2{1, 2}, camera)));
+      }),
       // The tween library's callbacks and the engine's event action are std::function.
       Case<void()>([](const Context& c) { FromLua<std::function<void()>>(c.L, "nil")(); }),
       Case<void(float)>([](const Context& c) { FromLua<std::function<void(float)>>(c.L, "nil")(0.5f); }),

@@ -72,24 +72,9 @@ TEST_F(BoardLuaTest, BookkeepingTypesWork) {
            tostring(badge:IsJustChecked()) .. ' ' .. tostring(badge:IsErrored()))"),
             "mail 17 true true false");
   EXPECT_EQ(Run(R"(
-    local board = Host.BoardHelper()
-    board:AddState('idle', 0)
-    board:AddState('again', 0)
-    board:AddState('busy', 4)
-    board:SetState(4)
-    return table.concat(board.stateNames, ',') .. ' ' .. board.states[0] .. ' ' .. board.CurrentState)"),
-            "idle,busy idle busy");
-  EXPECT_NE(ErrorOf("Host.BoardHelper():SetState(9)").find("no state was added for value 9"),
-            std::string::npos);
-  EXPECT_EQ(Run(R"(
-    local fight = Host.FightHelper()
-    assert(#fight.unitList == 0)
-    fight.unitList = {Host.QuestListeningUnitInfo('water', 3, 10, false)}
-    local goal = fight.unitList[1]
-    local badges = Host.BadgeHelper()
-    return #badges.unitList .. ' ' .. goal.name .. ' ' .. goal.current .. '/' .. goal.target .. ' ' ..
-           tostring(goal.isFailed))"),
-            "0 water 3/10 false");
+    local goal = Host.QuestListeningUnitInfo('water', 3, 10, false)
+    return goal.name .. ' ' .. goal.current .. '/' .. goal.target .. ' ' .. tostring(goal.isFailed))"),
+            "water 3/10 false");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_results.h"
 #include "engine/object.h"
 #include "lua/binding.h"
 
@@ -117,23 +118,9 @@ class ExportsTest : public ::testing::Test {
     lua::InstallHost(state_, exports_);
   }
 
-  std::string Eval(const std::string& code) {
-    lua::DoString(state_, code, "=test", 1);
-    size_t length = 0;
-    const char* text = luaL_tolstring(state_, -1, &length);
-    std::string result(text, length);
-    lua_pop(state_, 2);
-    return result;
-  }
+  std::string Eval(const std::string& code) { return lua_test::Eval(state_, code); }
   // The message of the error `code` raises.
-  std::string ErrorOf(const std::string& code) {
-    try {
-      lua::DoString(state_, code, "=test");
-    } catch (const lua::Error& e) {
-      return e.Message();
-    }
-    return "(no error)";
-  }
+  std::string ErrorOf(const std::string& code) { return lua_test::ErrorOf(state_, code); }
 
   lua::Exports exports_;
   lua::State state_;

@@ -11,12 +11,17 @@
 
 #include "engine/lua/engine_lua.h"
 #include "engine/platform/application.h"
+#include "engine/scene/scene_types.h"
+#include "engine/ui/ui_scene_types.h"
 #include "engine/world.h"
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "luahost/core_archive_loader.h"
+#include "luahost/events/events_lua.h"
+#include "luahost/events/events_scene_types.h"
 #include "luahost/lua_manager.h"
 #include "luahost/luahost_lua.h"
+#include "luahost/luahost_scene_types.h"
 #include "publish/publisher.h"
 #include "storage/crypt.h"
 #include "storage/file_system.h"
@@ -33,6 +38,10 @@ class LuaHostTest : public ::testing::Test {
     if (!registered) {
       lua::HostExports().Register(&RegisterEngineLua);
       lua::HostExports().Register(&RegisterLuaHostLua);
+      lua::HostExports().Register(&RegisterLuaHostEventsLua);
+      engine::SceneTypes::Default().Register(&engine::RegisterUiSceneTypes);
+      engine::SceneTypes::Default().Register(&RegisterLuaHostSceneTypes);
+      engine::SceneTypes::Default().Register(&RegisterLuaHostEventsSceneTypes);
       registered = true;
     }
     engine::AppConfig config;

@@ -9,6 +9,7 @@
 #include "engine/assets/data_asset.h"
 #include "engine/component.h"
 #include "engine/log.h"
+#include "engine/lua/engine_lua_parts.h"
 #include "engine/object.h"
 #include "engine/platform/application.h"
 #include "engine/scene_object.h"
@@ -30,7 +31,8 @@ void RegisterEngineLua(lua::Exports& exports) {
       .StaticProperty("isMobilePlatform", &Application::IsMobilePlatform)
       // Whether the process's standard output is a terminal, for Lua that colours what it prints; the
       // Lua runtime itself cannot tell. Never on a phone, whose standard output goes nowhere.
-      .Static("IsOutputTerminal", [] { return isatty(STDOUT_FILENO) == 1; });
+      .Static("IsOutputTerminal", [] { return isatty(STDOUT_FILENO) == 1; })
+      .Static("GetCommandLineArgs", [] { return Application::CommandLineArgs(); });
 
   exports.StaticClass("Time")
       .StaticProperty("deltaTime", &Time::DeltaTime)
@@ -76,7 +78,8 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent); });
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
-      .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled);
+      .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled)
+      .Property("isActiveAndEnabled", &engine::Behaviour::IsActiveAndEnabled);
 
   // Bundles come from Host.AssetBundleHelper; their assets are loaded by name.
   exports.Class<engine::AssetBundle, engine::Object>("AssetBundle")
@@ -89,4 +92,8 @@ void RegisterEngineLua(lua::Exports& exports) {
   exports.Class<engine::DataAsset, engine::Object>("DataAsset")
       .Property("bytes", &engine::DataAsset::GetBytes)
       .Property("text", &engine::DataAsset::GetText);
+
+  engine_lua::RegisterMathLua(exports);
+  engine_lua::RegisterSceneLua(exports);
+  engine_lua::RegisterUiLua(exports);
 }

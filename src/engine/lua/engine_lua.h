@@ -1,5 +1,5 @@
-// The Lua exports of the engine: Application, Time, Debug, Object, SceneObject, Component, Transform and
-// Behaviour.
+// The Lua exports of the engine: Application, Time, Debug, Object, SceneObject, Component, Transform,
+// Behaviour, the math records, scene files, the UI pieces and the event system.
 #pragma once
 
 namespace lua {

@@ -333,6 +333,10 @@ void Application::OpenURL(std::string_view url) {
   Log::Info("Application: open URL " + EscapeForLog(url));
 }
 
+const std::vector<std::string>& Application::CommandLineArgs() {
+  return State().config.commandLineArgs;
+}
+
 const std::vector<std::string>& Application::OpenedURLs() {
   return State().openedUrls;
 }

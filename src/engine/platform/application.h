@@ -69,6 +69,8 @@ struct AppConfig {
   std::optional<RuntimePlatform> platform;
   // Unset: from the locale environment (LC_ALL, LC_MESSAGES, LANG).
   std::optional<engine::SystemLanguage> systemLanguage;
+  // What the application was started with, as a desktop program's command line.
+  std::vector<std::string> commandLineArgs;
 };
 
 class Application {
@@ -90,6 +92,9 @@ class Application {
   static void SetQuitHandler(std::function<void(int exitCode)> handler);
   static bool QuitRequested();
   static int ExitCode();
+
+  // The configured command line: empty unless the runner gives one.
+  static const std::vector<std::string>& CommandLineArgs();
 
   static RuntimePlatform Platform();
   static bool IsMobilePlatform();

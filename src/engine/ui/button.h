@@ -2,11 +2,13 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/ui/event_handlers.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
 
-class Button : public Behaviour {
+// A click of the event system presses it too.
+class Button : public Behaviour, public IPointerClickHandler {
  public:
   ~Button() override;
 
@@ -19,6 +21,8 @@ class Button : public Behaviour {
   // The player's press: runs onClick when the button is interactable, active and enabled; true when it
   // did. A hidden button cannot be pressed.
   bool Press();
+
+  void OnPointerClick(PointerEventData& /*eventData*/) override { Press(); }
 
  private:
   bool interactable_ = true;

@@ -1,0 +1,103 @@
+-- The board's component: it makes the cells from their template, takes their clicks as moves, and tells
+-- the score and the history what happened. The scene gives it the board's size, the cell template, the
+-- score's and the history's tables, and (through a flagged container) the board's bookkeeping helpers.
+local Class = require("Game.Class")
+local Board = require("Game.Board")
+local CellView = require("Game.CellView")
+local Game = require("Game.Game")
+local Player = require("Game.Player")
+local Render = require("Game.Render")
+
+local BoardView = Class.new("Game.BoardView")
+
+local PATTERN_BONUS = { [3] = 30, [4] = 60, [5] = 120, [6] = 90, [7] = 50 } -- by pattern kind
+local PATTERN_NAMES = { [3] = "line of 3", [4] = "line of 4", [5] = "line of 5", [6] = "cross", [7] = "square" }
+local DEALING, PLAYING, OVER = 0, 1, 2
+
+function BoardView:Awake()
+  self.width, self.height = tonumber(self.width), tonumber(self.height)
+  self.cellSize = tonumber(self.cellSize)
+  self.board = Board.new(self.width, self.height, Game.random)
+  self.scoreValue, self.moves, self.cells = 0, 0, {}
+  self.states:SetState(DEALING)
+  local transform = self.gameObject.transform
+  for y = 0, self.height - 1 do
+    for x = 0, self.width - 1 do
+      local cell = Host.SceneFile.Instantiate(self.cellTemplate, transform)
+      cell.name = x .. " " .. y
+      cell.transform.localPosition = Host.Vector3((x - (self.width - 1) / 2) * self.cellSize,
+        ((self.height - 1) / 2 - y) * self.cellSize, 0)
+      local view = cell:GetLuaComponent(CellView)
+      view:Show(self, x, y)
+      self.cells[self.board:index(x, y)] = view
+    end
+  end
+  self:Paint()
+  Game.boardView = self
+  print(string.format("[demo] a %dx%d board of %d elements, rated %d by the host; %d moves to play",
+    self.width, self.height, #Board.KINDS, Player.rate(self.board), Game.MOVES))
+  print(Render.board(self.board))
+end
+
+function BoardView:Start()
+  self.states:SetState(PLAYING)
+  print("[demo] board state: " .. self.states.CurrentState)
+end
+
+function BoardView:Paint()
+  for i, view in ipairs(self.cells) do view:Paint(self.board.cells[i]) end
+end
+
+-- A tap on the cell, as a finger would give it: through the event system to the cell's click handler.
+function BoardView:TapCell(x, y)
+  local rect = self.cells[self.board:index(x, y)].gameObject:GetComponent("RectTransform")
+  Host.EventSystem.Tap(rect:ScreenRect().center)
+end
+
+function BoardView:Click(x, y)
+  if Game.over then return end
+  local group = self.board:groupAt(x, y)
+  if #group < 2 then
+    print(string.format("[demo] (%d, %d) is no move: it has no equal neighbour", x, y))
+    return
+  end
+  self.moves = self.moves + 1
+  local patterns = Host.CSElementPatternHelper.FindAllPatternsOnBoardCS(self.width, self.height,
+    self.board:only(group).cells)
+  local gained = #group * #group * 5
+  local found = {}
+  for _, p in ipairs(patterns) do
+    gained = gained + PATTERN_BONUS[p.Type]
+    found[#found + 1] = PATTERN_NAMES[p.Type] .. " (" .. #p.XList .. " cells)"
+  end
+  self.scoreValue = self.scoreValue + gained
+  print(string.format("[demo] move %d: clears %d cells at (%d, %d)%s: +%d, score %d", self.moves, #group, x, y,
+    #found > 0 and ", patterns " .. table.concat(found, ", ") or "", gained, self.scoreValue))
+  print(Render.board(self.board, group))
+  -- A badge for every move that made a pattern: the helper's list is the component's own.
+  if #found > 0 then self.badges.unitList:Add(Host.BadgeUnitInfo("move " .. self.moves, Host.BadgeState.Activate)) end
+  self.board:clear(group, true)
+  self:Paint()
+  self.score:Add(gained, #group)
+  self.history:Add(string.format("%d. (%d, %d) +%d", self.moves, x, y, gained))
+  if self.moves >= Game.MOVES then
+    self:Finish("all moves played")
+  elseif not Player.choose(self.board) then
+    self:Finish("no move left")
+  end
+end
+
+function BoardView:Finish(reason)
+  Game.over = true
+  self.states:SetState(OVER)
+  print(string.format("[demo] %s; board state: %s; %d pattern badges", reason, self.states.CurrentState,
+    #self.badges.unitList))
+  print(self.score:Summary())
+  print(self.history:Summary())
+  print(string.format("[demo] final score %d after %d moves, %d frames, %d component updates", self.scoreValue,
+    self.moves, Game.frames, Game.componentUpdates))
+  print(Render.board(self.board))
+  Host.Application.Quit(0)
+end
+
+return BoardView

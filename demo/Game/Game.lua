@@ -1,0 +1,10 @@
+-- What the demo's modules share: the seeded random numbers, the rules' numbers, the board's view once the
+-- screen is up, and the counters of the final line.
+return {
+  MOVES = 12,
+  random = nil,
+  boardView = nil,
+  over = false,
+  frames = 0,
+  componentUpdates = 0,
+}

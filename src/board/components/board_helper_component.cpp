@@ -1,0 +1,4 @@
+#include "board/components/board_helper_component.h"
+
+// Out of line, so that the type's virtual table and type information live in this library.
+BoardHelperComponent::~BoardHelperComponent() = default;

@@ -1,0 +1,4 @@
+#include "board/components/fight_helper_component.h"
+
+// Out of line, so that the type's virtual table and type information live in this library.
+FightHelperComponent::~FightHelperComponent() = default;

@@ -1,0 +1,17 @@
+// The parts of the engine's Lua exports, a file each; RegisterEngineLua registers them all.
+#pragma once
+
+namespace lua {
+class Exports;
+}
+
+namespace engine_lua {
+
+// Vector2, Vector3, Color and Rect as records.
+void RegisterMathLua(lua::Exports& exports);
+// Finding, adding and getting components, transforms, and scene files (SceneFile.Load, Instantiate).
+void RegisterSceneLua(lua::Exports& exports);
+// The UI pieces, the event system with its records, and the scroll list.
+void RegisterUiLua(lua::Exports& exports);
+
+}  // namespace engine_lua

@@ -1,0 +1,494 @@
+#include "engine/scene/scene_file.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/component.h"
+#include "engine/scene/scene_error.h"
+#include "engine/scene/scene_reading.h"
+#include "engine/world.h"
+
+namespace engine {
+
+using scene_detail::ComponentEntry;
+using scene_detail::Json;
+using scene_detail::ObjectEntry;
+
+struct scene_detail::SceneData {
+  std::string file;
+  const SceneTypes* types = nullptr;
+  Json document;
+  std::vector<ObjectEntry> objects;
+  scene_detail::IdMap byId;
+  std::vector<std::size_t> roots;     // in the file's order
+  std::vector<std::size_t> creation;  // parents before children, siblings in the file's order
+};
+
+namespace scene_detail {
+
+std::string PointerToken(std::string_view key) {
+  std::string token;
+  token.reserve(key.size());
+  for (char c : key) {
+    if (c == '~') {
+      token.append("~0");
+    } else if (c == '/') {
+      token.append("~1");
+    } else {
+      token.push_back(c);
+    }
+  }
+  return token;
+}
+
+std::string Reading::DescribeObject(std::size_t object) const {
+  const ObjectEntry& entry = objects_[object];
+  if (entry.id.empty()) return fmt::format("object '{}'", entry.name);
+  return fmt::format("object '{}' (id '{}')", entry.name, entry.id);
+}
+
+std::string Reading::FieldsPointer() const {
+  return fmt::format("/objects/{}/components/{}/fields", object_, component_);
+}
+
+std::string Reading::Where() const {
+  return fmt::format("{}, {}", DescribeObject(object_), objects_[object_].components[component_].type->name);
+}
+
+// A throw per question costs more than the rest of reading a reference, and the questions are few.
+bool Reading::Accepts(const ReferenceTarget& target, void (*throwPointer)()) const {
+  for (const Answer& answer : answers_) {
+    if (answer.accepts == target.accepts && answer.throwPointer == throwPointer) return answer.accepted;
+  }
+  bool accepted = target.accepts(throwPointer);
+  answers_.push_back({target.accepts, throwPointer, accepted});
+  return accepted;
+}
+
+Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target) const {
+  if (value.IsNull()) return nullptr;
+  static const std::vector<std::string> kMembers{"ref", "component", "index"};
+  if (!value.IsRecord()) value.Fail("a reference {\"ref\": \"<object id>\"} or null expected");
+  std::optional<SceneValue> ref, component, at;
+  value.ForEachMember([&](std::string_view name, const SceneValue& member) {
+    if (name == "ref") {
+      ref.emplace(member);
+    } else if (name == "component") {
+      component.emplace(member);
+    } else if (name == "index") {
+      at.emplace(member);
+    } else {
+      value.CheckMembers(kMembers);  // fails for this member
+    }
+  });
+  if (!ref) value.Fail("a reference needs \"ref\": the id of an object of this file");
+  const std::string_view id = ref->TextView();
+  auto found = byId_.find(id);
+  if (found == byId_.end()) ref->Fail(fmt::format("no object of this file has the id '{}'", id));
+  const std::size_t object = found->second;
+  const ObjectEntry& entry = objects_[object];
+  const SceneTypes& types = types_;
+  auto wanted = [&]() -> std::string {
+    if (const ComponentTypeInfo* info = types.FindComponent(*target.wanted)) return info->name;
+    if (*target.wanted == typeid(SceneObject)) return "SceneObject";
+    if (*target.wanted == typeid(Object)) return "Object";
+    return TypeName(*target.wanted);
+  };
+
+  if (!component) {
+    if (at) value.Fail("\"index\" counts components of the type \"component\" names");
+    if (Accepts(target, &ThrowPointer<SceneObject>)) return made_ ? made_->objects[object] : nullptr;
+    if (Accepts(target, &ThrowPointer<Transform>)) {
+      return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
+    }
+    value.Fail(
+        fmt::format("this field wants a {}: name its component, as {{\"ref\": \"{}\", \"component\": "
+                    "\"{}\"}}",
+                    wanted(), id, wanted()));
+  }
+  const std::string_view typeName = component->TextView();
+  std::int64_t index = 0;
+  if (at) {
+    index = at->Integer();
+    if (index < 0) at->Fail("an index counts from 0");
+  }
+  // The Transform is every object's first component.
+  if (typeName == "Transform") {
+    if (index != 0) value.Fail(fmt::format("{} has one Transform", DescribeObject(object)));
+    if (!Accepts(target, &ThrowPointer<Transform>)) {
+      component->Fail(fmt::format("this field wants a {}, not a Transform", wanted()));
+    }
+    return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
+  }
+  std::int64_t seen = 0;
+  for (std::size_t i = 0; i < entry.components.size(); ++i) {
+    const ComponentEntry& candidate = entry.components[i];
+    if (candidate.type->name != typeName || seen++ != index) continue;
+    if (!Accepts(target, candidate.type->throwPointer)) {
+      component->Fail(fmt::format("this field wants a {}, not a {}", wanted(), typeName));
+    }
+    return made_ ? static_cast<Object*>(made_->components[object][i]) : nullptr;
+  }
+  if (seen == 0) component->Fail(fmt::format("{} has no component {}", DescribeObject(object), typeName));
+  value.Fail(fmt::format("{} has {} component{} {}, so none at index {}", DescribeObject(object), seen,
+                         seen == 1 ? "" : "s", typeName, index));
+}
+
+}  // namespace scene_detail
+
+namespace {
+
+const std::vector<std::string> kFileMembers{"objects"};
+const std::vector<std::string> kObjectMembers{"id", "name", "parent", "active", "layer", "components"};
+const std::vector<std::string> kComponentMembers{"type", "enabled", "fields"};
+
+std::string Quoted(const std::vector<std::string>& names) {
+  return fmt::format("{}", fmt::join(names, ", "));
+}
+
+// Checks the file's form and records its objects; fields are checked afterwards, once every object and
+// component is known, so that references may point forwards.
+class Checker {
+ public:
+  explicit Checker(scene_detail::SceneData& data) : data_(data) {}
+
+  void Run() {
+    const Json& document = data_.document;
+    if (!document.is_object()) Fail("", "a scene file is an object {\"objects\": [...]}");
+    for (auto it = document.begin(); it != document.end(); ++it) {
+      if (std::find(kFileMembers.begin(), kFileMembers.end(), it.key()) == kFileMembers.end()) {
+        Fail("/" + scene_detail::PointerToken(it.key()),
+             fmt::format("unknown member '{}'; a scene file has {}", it.key(), Quoted(kFileMembers)));
+      }
+    }
+    auto objects = document.find("objects");
+    if (objects == document.end()) Fail("", "a scene file needs the list \"objects\"");
+    if (!objects->is_array()) Fail("/objects", "\"objects\" is a list");
+    data_.objects.reserve(objects->size());
+    for (std::size_t i = 0; i < objects->size(); ++i) ReadObject(i, (*objects)[i]);
+    LinkParents(*objects);
+    CheckCycles();
+    Order();
+  }
+
+  [[noreturn]] void Fail(const std::string& pointer, const std::string& problem) const {
+    throw SceneError(data_.file, pointer, problem);
+  }
+
+ private:
+  [[noreturn]] void FailAt(std::size_t object, const std::string& member, const std::string& problem) const {
+    std::string pointer = fmt::format("/objects/{}", object);
+    if (!member.empty()) pointer.append("/").append(member);
+    if (object < data_.objects.size() && !data_.objects[object].name.empty()) {
+      pointer.append(" (").append(Describe(object)).append(")");
+    }
+    Fail(pointer, problem);
+  }
+
+  std::string Describe(std::size_t object) const {
+    const ObjectEntry& entry = data_.objects[object];
+    if (entry.id.empty()) return fmt::format("object '{}'", entry.name);
+    return fmt::format("object '{}' (id '{}')", entry.name, entry.id);
+  }
+
+  static std::string Kind(const Json& json) {
+    switch (json.type()) {
+      case Json::value_t::null:
+        return "null";
+      case Json::value_t::boolean:
+        return json.get<bool>() ? "true" : "false";
+      case Json::value_t::string:
+        return "a string";
+      case Json::value_t::array:
+        return "a list";
+      case Json::value_t::object:
+        return "an object";
+      default:
+        return "the number " + json.dump();
+    }
+  }
+
+  void ReadObject(std::size_t index, const Json& json) {
+    ObjectEntry& entry = data_.objects.emplace_back();
+    if (!json.is_object()) FailAt(index, "", "an object {\"name\": ..., ...} expected, got " + Kind(json));
+    auto name = json.find("name");
+    if (name == json.end() || !name->is_string()) {
+      FailAt(index, "name", "every object needs a \"name\", a string");
+    }
+    entry.name = name->get<std::string>();
+    for (auto it = json.begin(); it != json.end(); ++it) {
+      if (std::find(kObjectMembers.begin(), kObjectMembers.end(), it.key()) == kObjectMembers.end()) {
+        FailAt(index, scene_detail::PointerToken(it.key()),
+               fmt::format("unknown member '{}'; an object has {}", it.key(), Quoted(kObjectMembers)));
+      }
+    }
+    if (auto id = json.find("id"); id != json.end()) {
+      if (!id->is_string() || id->get<std::string>().empty()) {
+        FailAt(index, "id", "an id is a string that is not empty, got " + Kind(*id));
+      }
+      entry.id = id->get<std::string>();
+      if (!data_.byId.emplace(entry.id, index).second) {
+        FailAt(
+            index, "id",
+            fmt::format("the id '{}' is already the id of {}", entry.id, Describe(data_.byId.at(entry.id))));
+      }
+    }
+    if (auto active = json.find("active"); active != json.end()) {
+      if (!active->is_boolean()) FailAt(index, "active", "true or false expected, got " + Kind(*active));
+      entry.active = active->get<bool>();
+    }
+    if (auto layer = json.find("layer"); layer != json.end()) {
+      if (!layer->is_number_integer() || layer->get<std::int64_t>() < 0 || layer->get<std::int64_t>() > 31) {
+        FailAt(index, "layer", "a layer is an integer from 0 to 31, got " + Kind(*layer));
+      }
+      entry.layer = layer->get<int>();
+    }
+    if (auto parent = json.find("parent"); parent != json.end() && !parent->is_string()) {
+      FailAt(index, "parent", "a parent is the id of an object, a string, got " + Kind(*parent));
+    }
+    if (auto components = json.find("components"); components != json.end()) {
+      if (!components->is_array()) FailAt(index, "components", "a list expected, got " + Kind(*components));
+      for (std::size_t c = 0; c < components->size(); ++c) ReadComponent(index, c, (*components)[c]);
+    }
+  }
+
+  void ReadComponent(std::size_t object, std::size_t index, const Json& json) {
+    ObjectEntry& entry = data_.objects[object];
+    const std::string at = fmt::format("components/{}", index);
+    if (!json.is_object())
+      FailAt(object, at, "a component {\"type\": ..., \"fields\": {...}} expected, got " + Kind(json));
+    for (auto it = json.begin(); it != json.end(); ++it) {
+      if (std::find(kComponentMembers.begin(), kComponentMembers.end(), it.key()) ==
+          kComponentMembers.end()) {
+        FailAt(object, at + "/" + scene_detail::PointerToken(it.key()),
+               fmt::format("unknown member '{}'; a component has {}", it.key(), Quoted(kComponentMembers)));
+      }
+    }
+    auto type = json.find("type");
+    if (type == json.end() || !type->is_string())
+      FailAt(object, at + "/type", "every component needs a \"type\", a string");
+    const std::string typeName = type->get<std::string>();
+    const scene_detail::ComponentTypeInfo* info = data_.types->FindComponent(typeName);
+    if (info == nullptr) {
+      FailAt(object, at + "/type", fmt::format("unknown component type '{}'", typeName));
+    }
+    if (info->add == nullptr && !info->isTransform) {
+      FailAt(object, at + "/type",
+             fmt::format("'{}' is abstract: only the types derived from it can be placed", typeName));
+    }
+    if (info->isTransform) {
+      for (const ComponentEntry& earlier : entry.components) {
+        if (earlier.type->isTransform) FailAt(object, at + "/type", "an object has one Transform");
+      }
+    }
+    ComponentEntry& component =
+        entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}});
+    if (auto enabled = json.find("enabled"); enabled != json.end()) {
+      if (!info->isBehaviour) {
+        FailAt(object, at + "/enabled",
+               fmt::format("a {} has no enabled flag: it is no behaviour", typeName));
+      }
+      if (!enabled->is_boolean())
+        FailAt(object, at + "/enabled", "true or false expected, got " + Kind(*enabled));
+      component.enabled = enabled->get<bool>();
+    }
+    if (auto fields = json.find("fields"); fields != json.end()) {
+      if (!fields->is_object())
+        FailAt(object, at + "/fields", "an object of fields expected, got " + Kind(*fields));
+      component.declared.reserve(fields->size());
+      for (auto it = fields->begin(); it != fields->end(); ++it) {
+        const scene_detail::FieldInfo* declared = info->FindField(it.key());
+        component.declared.push_back(declared);
+        if (declared == nullptr) {
+          std::vector<std::string> names = info->FieldNames();
+          FailAt(object, at + "/fields/" + scene_detail::PointerToken(it.key()),
+                 fmt::format("{} has no field '{}'; its fields are {}", typeName, it.key(),
+                             names.empty() ? std::string("none") : Quoted(names)));
+        }
+      }
+      component.fields = &*fields;
+    }
+  }
+
+  void LinkParents(const Json& objects) {
+    for (std::size_t i = 0; i < data_.objects.size(); ++i) {
+      auto parent = objects[i].find("parent");
+      if (parent == objects[i].end()) continue;
+      auto found = data_.byId.find(parent->get<std::string>());
+      if (found == data_.byId.end()) {
+        FailAt(i, "parent",
+               fmt::format("no object of this file has the id '{}'", parent->get<std::string>()));
+      }
+      data_.objects[i].parent = found->second;
+    }
+  }
+
+  // Each object's chain of parents must reach a root.
+  void CheckCycles() const {
+    enum class Mark { None, Walking, Done };
+    std::vector<Mark> marks(data_.objects.size(), Mark::None);
+    for (std::size_t start = 0; start < data_.objects.size(); ++start) {
+      std::vector<std::size_t> chain;
+      std::size_t at = start;
+      while (marks[at] == Mark::None) {
+        marks[at] = Mark::Walking;
+        chain.push_back(at);
+        if (!data_.objects[at].parent) break;
+        at = *data_.objects[at].parent;
+      }
+      if (marks[at] == Mark::Walking && data_.objects[at].parent) {
+        // The chain came back to an object on itself: report the loop from there.
+        auto from = std::find(chain.begin(), chain.end(), at);
+        std::vector<std::string> names;
+        for (auto it = from; it != chain.end(); ++it) names.push_back("'" + data_.objects[*it].id + "'");
+        names.push_back("'" + data_.objects[at].id + "'");
+        FailAt(at, "parent", fmt::format("the parents go round in a cycle: {}", fmt::join(names, " -> ")));
+      }
+      for (std::size_t object : chain) marks[object] = Mark::Done;
+    }
+  }
+
+  void Order() {
+    for (std::size_t i = 0; i < data_.objects.size(); ++i) {
+      if (data_.objects[i].parent) {
+        data_.objects[*data_.objects[i].parent].children.push_back(i);
+      } else {
+        data_.roots.push_back(i);
+      }
+    }
+    std::vector<std::size_t> stack(data_.roots.rbegin(), data_.roots.rend());
+    while (!stack.empty()) {
+      std::size_t object = stack.back();
+      stack.pop_back();
+      data_.creation.push_back(object);
+      const auto& children = data_.objects[object].children;
+      stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+  }
+
+  scene_detail::SceneData& data_;
+};
+
+// Reads every field of every component, setting them on what `made` holds, or only checking them.
+void ReadFields(const scene_detail::SceneData& data, const scene_detail::Made* made) {
+  scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, made);
+  for (std::size_t object = 0; object < data.objects.size(); ++object) {
+    const ObjectEntry& entry = data.objects[object];
+    for (std::size_t c = 0; c < entry.components.size(); ++c) {
+      const ComponentEntry& component = entry.components[c];
+      if (component.fields == nullptr) continue;
+      Component* target = made ? made->components[object][c] : nullptr;
+      std::size_t i = 0;
+      for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
+        component.declared[i]->read(target, reading.Field(*it, object, c, it.key()));
+      }
+    }
+  }
+}
+
+// "line 3, column 14" of the character at a byte offset.
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::string_view before = text.substr(0, offset);
+  std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  std::size_t lineStart = before.rfind('\n');
+  std::size_t column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
+  return fmt::format("line {}, column {}", line, column);
+}
+
+}  // namespace
+
+SceneFile SceneFile::Parse(std::string_view text, std::string fileName, const SceneTypes& types) {
+  auto data = std::make_shared<scene_detail::SceneData>();
+  data->file = std::move(fileName);
+  data->types = &types;
+  try {
+    data->document = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // nlohmann's text after its own prefix and position: "syntax error while parsing value - ...".
+    std::string detail = e.what();
+    if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
+    throw SceneError(data->file, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not JSON: " + detail);
+  } catch (const Json::exception& e) {
+    // A number beyond what a double holds, and the like: JSON in form, but nothing a field can take.
+    std::string detail = e.what();
+    if (std::size_t at = detail.find("] "); at != std::string::npos) detail = detail.substr(at + 2);
+    throw SceneError(data->file, "", "not readable as JSON: " + detail);
+  }
+  Checker(*data).Run();
+  ReadFields(*data, nullptr);
+  return SceneFile(std::move(data));
+}
+
+SceneFile SceneFile::Read(const std::filesystem::path& path, const SceneTypes& types) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneError(path.string(), "", "cannot read the file");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw SceneError(path.string(), "", "cannot read the file");
+  return Parse(text, path.string(), types);
+}
+
+const std::string& SceneFile::FileName() const {
+  return data_->file;
+}
+
+std::size_t SceneFile::ObjectCount() const {
+  return data_->objects.size();
+}
+
+std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* parent) const {
+  const scene_detail::SceneData& data = *data_;
+  scene_detail::Made made;
+  made.objects.assign(data.objects.size(), nullptr);
+  made.components.resize(data.objects.size());
+  std::vector<SceneObject*> roots;
+  roots.reserve(data.roots.size());
+  try {
+    // The roots stay inactive until everything is made, so no hook runs on a half-made scene.
+    for (std::size_t object : data.creation) {
+      const ObjectEntry& entry = data.objects[object];
+      SceneObject* under = entry.parent ? made.objects[*entry.parent] : parent;
+      SceneObject& created = world.CreateSceneObject(entry.name, under);
+      made.objects[object] = &created;
+      created.SetActive(entry.parent ? entry.active : false);
+      created.SetLayer(entry.layer);
+    }
+    for (std::size_t object : data.roots) roots.push_back(made.objects[object]);
+    for (std::size_t object = 0; object < data.objects.size(); ++object) {
+      SceneObject& created = *made.objects[object];
+      auto& components = made.components[object];
+      components.reserve(data.objects[object].components.size());
+      for (const ComponentEntry& component : data.objects[object].components) {
+        components.push_back(component.type->isTransform ? &created.GetTransform()
+                                                         : component.type->add(created));
+      }
+    }
+    ReadFields(data, &made);
+    for (std::size_t object = 0; object < data.objects.size(); ++object) {
+      const auto& entries = data.objects[object].components;
+      for (std::size_t c = 0; c < entries.size(); ++c) {
+        if (entries[c].enabled)
+          static_cast<Behaviour*>(made.components[object][c])->SetEnabled(*entries[c].enabled);
+      }
+    }
+  } catch (...) {
+    // Nothing was active yet, so this runs no hooks.
+    for (std::size_t object : data.roots) {
+      if (made.objects[object] != nullptr && made.objects[object]->IsAlive()) {
+        world.DestroyImmediate(*made.objects[object]);
+      }
+    }
+    throw;
+  }
+  for (std::size_t object : data.roots) {
+    if (data.objects[object].active && made.objects[object]->IsAlive()) made.objects[object]->SetActive(true);
+  }
+  return roots;
+}
+
+}  // namespace engine

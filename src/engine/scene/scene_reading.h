@@ -1,0 +1,101 @@
+// The scene loader's state while it reads one file; used by the loader and SceneValue only.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/scene_types.h"
+#include "engine/scene/scene_value.h"
+
+namespace engine {
+class Component;
+class SceneObject;
+}  // namespace engine
+
+namespace engine::scene_detail {
+
+using Json = nlohmann::ordered_json;
+
+// Ids are looked up by views into the file, without copies.
+struct IdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
+};
+using IdMap = std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>>;
+
+struct ComponentEntry {
+  const ComponentTypeInfo* type;
+  const Json* fields;  // null when the entry has none
+  std::optional<bool> enabled;
+  // Each field's declaration, in the order of `fields`: found once, when the file is checked.
+  std::vector<const FieldInfo*> declared;
+};
+
+struct ObjectEntry {
+  std::string id;  // empty when it has none
+  std::string name;
+  std::optional<std::size_t> parent;
+  bool active = true;
+  int layer = 0;
+  std::vector<ComponentEntry> components;
+  std::vector<std::size_t> children;  // in the file's order
+};
+
+// What a file became: its objects by index, each with its components by entry.
+struct Made {
+  std::vector<SceneObject*> objects;
+  std::vector<std::vector<Component*>> components;
+};
+
+class Reading {
+ public:
+  Reading(const std::string& file, const SceneTypes& types, const std::vector<ObjectEntry>& objects,
+          const IdMap& byId, const Made* made)
+      : file_(file), types_(types), objects_(objects), byId_(byId), made_(made) {}
+
+  const std::string& File() const { return file_; }
+  const SceneTypes& Types() const { return types_; }
+
+  // The value of field `name` of component `component` of object `object`.
+  SceneValue Field(const Json& json, std::size_t object, std::size_t component, std::string_view name) const {
+    object_ = object;
+    component_ = component;
+    return SceneValue(json, *this, nullptr, name, 0);
+  }
+
+  // "object 'Board' (id 'board')".
+  std::string DescribeObject(std::size_t object) const;
+  // "/objects/3/components/1/fields" for the field being read.
+  std::string FieldsPointer() const;
+  // "object 'Board' (id 'board'), LuaComponent" for the field being read.
+  std::string Where() const;
+
+  Object* Resolve(const SceneValue& value, const ReferenceTarget& target) const;
+
+ private:
+  struct Answer {
+    bool (*accepts)(void (*)());
+    void (*throwPointer)();
+    bool accepted;
+  };
+  bool Accepts(const ReferenceTarget& target, void (*throwPointer)()) const;
+
+  const std::string& file_;
+  const SceneTypes& types_;
+  const std::vector<ObjectEntry>& objects_;
+  const IdMap& byId_;
+  const Made* made_;  // null while the file is checked
+  mutable std::size_t object_ = 0;
+  mutable std::size_t component_ = 0;
+  mutable std::vector<Answer> answers_;
+};
+
+// "/" and "~" escaped as a JSON pointer's reference token needs them.
+std::string PointerToken(std::string_view key);
+
+}  // namespace engine::scene_detail

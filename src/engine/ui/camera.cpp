@@ -1,0 +1,7 @@
+#include "engine/ui/camera.h"
+
+namespace engine {
+
+Camera::~Camera() = default;
+
+}  // namespace engine

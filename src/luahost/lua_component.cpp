@@ -1,0 +1,458 @@
+#include "luahost/lua_component.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "lua/boundary.h"
+#include "lua/protected_call.h"
+#include "lua/state.h"
+#include "luahost/lua_manager.h"
+#include "luahost/reference_container.h"
+#include "luahost/teardown_steps.h"
+
+namespace {
+
+// The first step of the Lua side's teardown in one world: every Lua component's UI-destroy function,
+// active or not. Made when a component of the world is first bound, since only bound ones have one.
+class LuaComponentTeardown {
+ public:
+  explicit LuaComponentTeardown(engine::World& world)
+      : step_(LuaManager::AddTeardownStep(world, luahost::TeardownStage::UIDestroy, [&world] {
+          for (LuaComponent* component : world.FindObjectsOfType<LuaComponent>(true)) component->UIDestroy();
+        })) {}
+
+ private:
+  luahost::TeardownStep step_;
+};
+
+LuaManager& Manager(const char* operation) {
+  LuaManager* manager = LuaManager::Instance.Get();
+  if (manager == nullptr) throw std::logic_error(std::string(operation) + ": there is no LuaManager");
+  return *manager;
+}
+
+// ---- The registered update -----------------------------------------------------------------------
+
+int UpdateThroughHost(lua_State* L, void* component) {
+  static_cast<LuaComponent*>(component)->LuaUpdate(static_cast<float>(lua_tonumber(L, 1)));
+  return 0;
+}
+
+// The way through the host: LuaUpdate, for a component whose binding table holds no "Update" now.
+int CallUpdate(lua_State* L) {
+  auto* entry = static_cast<luahost::UpdateEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  LuaComponent* component = entry->component;
+  if (component == nullptr || !component->IsAlive()) return 0;
+  int n = lua::detail::Run(L, &UpdateThroughHost, component);
+  return n >= 0 ? n : lua::detail::Raise(L, n);
+}
+
+// Makes a registered update: a Lua function that calls "Update" with the table itself while its first
+// two upvalues hold them, without the host in between, and otherwise goes through the host. The values
+// sit in upvalues rather than a table, as the call reaches them with fewer steps through memory.
+constexpr const char* kEntryFactory = R"(
+  local update, table, throughHost = nil, nil, ...
+  return function(dt)
+    local u = update
+    if u then return u(table, dt) end
+    return throughHost(dt)
+  end
+)";
+const char kEntryFactoryKey = 0;
+constexpr int kEntryUpdateUpvalue = 1;
+constexpr int kEntryTableUpvalue = 2;
+
+// Makes a new registered update; answers its entry, which lives as long as the function.
+luahost::UpdateEntry* MakeUpdateEntry(lua_State* L, LuaComponent& component,
+                                      lua::Function<void(float)>& made) {
+  luahost::UpdateEntry* entry = nullptr;
+  int slot = LUA_NOREF;
+  lua::detail::ProtectedPush(L, [&component, &entry, &slot](lua_State* S) {
+    if (lua_rawgetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey) != LUA_TFUNCTION) {
+      lua_pop(S, 1);
+      if (luaL_loadbufferx(S, kEntryFactory, std::strlen(kEntryFactory), "=LuaComponent", "t") != LUA_OK) {
+        lua_error(S);
+      }
+      lua_pushvalue(S, -1);
+      lua_rawsetp(S, LUA_REGISTRYINDEX, &kEntryFactoryKey);
+    }
+    // Plain data: the userdata needs no finalizer.
+    entry = new (lua_newuserdatauv(S, sizeof(luahost::UpdateEntry), 0)) luahost::UpdateEntry{&component};
+    lua_pushcclosure(S, &CallUpdate, 1);
+    lua_call(S, 1, 1);
+    slot = luaL_ref(S, LUA_REGISTRYINDEX);  // taken here, under the protection
+    return 0;
+  });
+  made = lua::Function<void(float)>::FromRef(lua::Ref::Adopt(L, slot));
+  return entry;
+}
+
+// ---- Binding ---------------------------------------------------------------------------------------
+
+// The functions binding reads, for the slots from 2 on.
+constexpr const char* kFunctionNames[] = {"Awake",  "Start",     "OnEnable",   "OnDisable",
+                                          "Update", "OnDestroy", "OnUIDestroy"};
+constexpr int kSlotCount = 8;
+
+bool IsCallable(lua_State* L, int idx) {
+  if (lua_type(L, idx) == LUA_TFUNCTION) return true;
+  if (luaL_getmetafield(L, idx, "__call") == LUA_TNIL) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
+// A value waiting to be set in the table: an engine object (or nil), or a text (or nil).
+struct PendingField {
+  const std::string* name;
+  engine::Ref<engine::Object> object;
+  const std::optional<std::string>* text = nullptr;
+};
+
+// Sets the fields in order, in one protected call: through __newindex, as any Lua assignment.
+void SetFields(const lua::Table& table, const std::vector<PendingField>& fields) {
+  if (fields.empty()) return;
+  lua_State* L = table.State();
+  lua::StackGuard guard(L);
+  lua::detail::ProtectedPush(L, [&table, &fields](lua_State* S) {
+    table.Push(S);
+    for (const PendingField& field : fields) {
+      lua_pushlstring(S, field.name->data(), field.name->size());
+      if (field.text != nullptr) {
+        lua::Push(S, *field.text);
+      } else {
+        lua::Push(S, field.object.Get());
+      }
+      lua_settable(S, -3);
+    }
+    lua_pop(S, 1);
+    return 0;
+  });
+}
+
+}  // namespace
+
+LuaComponent::LuaComponent() = default;
+
+LuaComponent::~LuaComponent() {
+  // The registered update lives in Lua as long as something holds it; it must not reach this component.
+  if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
+  ClearBinding();
+}
+
+std::string LuaComponent::Describe() const {
+  return fmt::format("{} (LuaComponent)", Name());
+}
+
+void LuaComponent::Init() {
+  if (m_bIsInitd || !GetSceneObject().IsAlive()) return;
+  if (m_type.empty()) {
+    engine::Log::Error(fmt::format("[Others]lua type is not specified on {0}", Describe()));
+    return;
+  }
+  // Set already: this component is being bound, and one it refers to refers back.
+  if (m_table) return;
+  lua::Table table =
+      lua::Table::FromRef(Manager("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type));
+  if (!table) {
+    throw std::runtime_error(fmt::format(
+        "LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type, Describe()));
+  }
+  SetLuaTable(std::move(table));
+}
+
+lua::Table LuaComponent::GetLuaTable() {
+  Init();
+  return m_table.Clone();
+}
+
+void LuaComponent::SetLuaTable(lua::Table lt) {
+  if (!lt) throw std::invalid_argument(fmt::format("LuaComponent.SetLuaTable: no table for {}", Describe()));
+  GetSceneObject().GetWorld().Service<LuaComponentTeardown>();
+  // The registered update goes through the host until binding has finished.
+  ClearBinding();
+  m_table = std::move(lt);
+  PushValues();
+  ReadFunctions();
+  m_bIsInitd = true;
+}
+
+// References in list order, a flagged container's entries in place of the container, then the texts:
+// later entries overwrite earlier ones of the same name, and texts overwrite references. The lists are
+// copied first, as binding another component runs Lua code that may change them; fields are set in
+// batches, each set before another component is bound.
+void LuaComponent::PushValues() {
+  const std::vector<ObjectReference> references = m_objectReference;
+  const std::vector<String> strings = m_strings;
+  std::vector<PendingField> pending;
+  auto push = [&](const ObjectReference& entry) {
+    if (auto* component = dynamic_cast<LuaComponent*>(entry.value.Get())) {
+      SetFields(m_table, pending);
+      pending.clear();
+      component->Init();
+      m_table.Set(entry.name, component->m_table);
+    } else {
+      pending.push_back({&entry.name, entry.value});
+    }
+  };
+  for (const ObjectReference& entry : references) {
+    auto* container = dynamic_cast<ReferenceContainer*>(entry.value.Get());
+    if (container == nullptr || !container->IsNeedSetValueToLua) {
+      push(entry);
+      continue;
+    }
+    // One level deep: a container inside is pushed as the object it is.
+    if (!container->m_objectReference) continue;
+    const std::vector<ObjectReference> inner = *container->m_objectReference;
+    for (const ObjectReference& entryInside : inner) push(entryInside);
+    SetFields(m_table, pending);
+    pending.clear();
+  }
+  for (const String& text : strings) pending.push_back({&text.name, nullptr, &text.value});
+  SetFields(m_table, pending);
+}
+
+// Reads the functions through the table's metatable, as any field access, so class functions are found,
+// and "__meta"; a field that holds something else than a function is a lua::TypeError.
+void LuaComponent::ReadFunctions() {
+  lua_State* L = m_table.State();
+  lua::StackGuard guard(L);
+  const bool fresh = m_binding.Data() != lua::detail::Data(L);
+  if (fresh) ClearBinding();  // of another environment
+  unsigned functions = 0;
+  std::int32_t meta = 0;
+  int slot = LUA_NOREF;
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    if (fresh) {
+      lua_createtable(S, kSlotCount, 0);
+    } else {
+      m_binding.Push(S);
+    }
+    const int binding = lua_gettop(S);
+    m_table.Push(S);
+    lua_pushvalue(S, -1);
+    lua_rawseti(S, binding, kTable);
+    for (int slot = kAwake; slot <= kOnUIDestroy; ++slot) {
+      const char* name = kFunctionNames[slot - kAwake];
+      lua_getfield(S, binding + 1, name);
+      if (!lua_isnil(S, -1)) {
+        if (!IsCallable(S, -1)) {
+          throw lua::TypeError(std::string("field '") + name + "': " + lua::Expected(S, -1, "function"));
+        }
+        functions |= 1u << slot;
+      }
+      lua_rawseti(S, binding, slot);
+    }
+    lua_getfield(S, binding + 1, "__meta");
+    meta = lua::Table::IdentityAt(S, -1);
+    lua_settop(S, binding);
+    slot = fresh ? luaL_ref(S, LUA_REGISTRYINDEX) : LUA_NOREF;  // taken here, under the protection
+    lua_settop(S, 0);
+    return 0;
+  });
+  if (fresh) m_binding = lua::Ref::Adopt(L, slot);
+  m_functions = functions;
+  m_metaHash = meta;
+  SyncUpdateEntry();
+}
+
+// The registered update calls "Update" itself while the component has one in the environment the
+// update runs in; otherwise, through LuaUpdate. Setting upvalues never allocates.
+void LuaComponent::SyncUpdateEntry() {
+  lua_State* L = update_entry_.State();
+  if (L == nullptr) return;
+  lua::StackGuard guard(L);
+  update_entry_.Push(L);
+  if (Has(kUpdate) && m_binding.Data() == lua::detail::Data(L)) {
+    m_binding.Push(L);
+    lua_rawgeti(L, -1, kUpdate);
+    lua_setupvalue(L, -3, kEntryUpdateUpvalue);
+    lua_rawgeti(L, -1, kTable);
+    lua_setupvalue(L, -3, kEntryTableUpvalue);
+    lua_pop(L, 1);
+  } else {
+    lua_pushnil(L);
+    lua_setupvalue(L, -2, kEntryUpdateUpvalue);
+    lua_pushnil(L);
+    lua_setupvalue(L, -2, kEntryTableUpvalue);
+  }
+  lua_pop(L, 1);
+}
+
+void LuaComponent::CallFunction(Slot slot, const float* dt, bool take) {
+  lua_State* L = m_binding.LiveState("LuaComponent");
+  lua::StackGuard guard(L);
+  if (!lua_checkstack(L, 5)) throw std::runtime_error("Lua stack overflow");
+  lua_pushcfunction(L, &lua::detail::MessageHandler);
+  m_binding.Push(L);
+  lua_rawgeti(L, -1, slot);
+  lua_rawgeti(L, -2, kTable);
+  if (take) {
+    lua_pushnil(L);
+    lua_rawseti(L, -4, slot);
+    m_functions &= ~(1u << slot);
+  }
+  lua_remove(L, -3);
+  int args = 1;
+  if (dt != nullptr) {
+    lua_pushnumber(L, *dt);
+    ++args;
+  }
+  lua::detail::CallWithHandler(L, args, 0, -(args + 2));
+  lua_pop(L, 1);
+}
+
+void LuaComponent::ClearBinding() {
+  m_functions = 0;
+  SyncUpdateEntry();
+  lua_State* L = m_binding.State();
+  if (L == nullptr) return;
+  lua::StackGuard guard(L);
+  m_binding.Push(L);
+  // Setting slots to nil never allocates.
+  for (int slot = kTable; slot <= kOnUIDestroy; ++slot) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, slot);
+  }
+  lua_pop(L, 1);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------------
+
+void LuaComponent::Awake() {
+  Init();
+  if (Has(kAwake)) CallFunction(kAwake);
+}
+
+void LuaComponent::Start() {
+  if (Has(kStart)) CallFunction(kStart);
+}
+
+void LuaComponent::OnEnable() {
+  if (Has(kOnEnable)) CallFunction(kOnEnable);
+  if (Has(kUpdate)) Register();
+}
+
+void LuaComponent::OnDisable() {
+  if (Has(kOnDisable)) CallFunction(kOnDisable);
+  if (Has(kUpdate)) Unregister();
+}
+
+void LuaComponent::OnDestroy() {
+  DisposableBehaviour::OnDestroy();
+  // Disposed while registered (a teardown disposes enabled components): a destroyed component has no
+  // update to run any more.
+  Unregister();
+}
+
+void LuaComponent::Register() {
+  LuaManager& manager = Manager("LuaComponent.OnEnable");
+  if (manager.LuaEnvironment() == nullptr) {
+    throw std::logic_error("LuaComponent.OnEnable: the LuaManager has no Lua environment");
+  }
+  lua_State* L = manager.LuaEnvironment()->L();
+  // One per environment: it calls functions of the environment it runs in.
+  if (!update_entry_ || lua::detail::Data(update_entry_.State()) != lua::detail::Data(L)) {
+    if (update_entry_.State() != nullptr && entry_ != nullptr) entry_->component = nullptr;
+    entry_ = MakeUpdateEntry(L, *this, update_entry_);
+    SyncUpdateEntry();
+  }
+  manager.RegisterUpdate(update_entry_);
+  registered_with_ = &manager;
+}
+
+void LuaComponent::Unregister() {
+  if (LuaManager* manager = registered_with_.Get()) manager->UnregisterUpdate(update_entry_);
+  registered_with_ = nullptr;
+}
+
+void LuaComponent::LuaUpdate(float dt) {
+  Init();
+  if (!m_table) {
+    engine::Log::Error("[Others]LuaTable is null " + m_type);
+    return;
+  }
+  if (Has(kUpdate)) CallFunction(kUpdate, &dt);
+}
+
+void LuaComponent::UIDestroy() {
+  // Taken from the binding as it is called, so that it runs at most once.
+  if (Has(kOnUIDestroy) && m_table) CallFunction(kOnUIDestroy, nullptr, /*take=*/true);
+}
+
+void LuaComponent::LuaDispose() {
+  // Dropped even when "OnDestroy" fails, so that a teardown leaves no Lua value behind.
+  struct Drop {
+    LuaComponent& component;
+    ~Drop() {
+      component.ClearBinding();
+      component.m_table = lua::Table();
+    }
+  } drop{*this};
+  if (Has(kOnDestroy) && m_table) CallFunction(kOnDestroy);
+}
+
+// ---- Named values ------------------------------------------------------------------------------------
+
+void LuaComponent::Call(const std::string& funName) {
+  if (!m_table) return;
+  try {
+    auto function = m_table.Get<lua::Function<void(const lua::Table&)>>(funName);
+    if (function) function(m_table);
+  } catch (const lua::TypeError&) {
+    engine::Log::Error("找不到该方法：" + m_type + ":" + funName + "()");
+  }
+}
+
+void LuaComponent::SetStrings(const std::string& name, std::optional<std::string> value) {
+  for (String& text : m_strings) {
+    if (text.name != name) continue;
+    text.value = value;
+    if (m_table) m_table.Set(name, value);
+    return;
+  }
+  m_strings.push_back({name, std::move(value)});
+}
+
+void LuaComponent::SetValueForName(const std::string& name, const Value& value) {
+  for (ObjectReference& reference : m_objectReference) {
+    if (reference.name != name) continue;
+    engine::Object* const* object = std::get_if<engine::Object*>(&value);
+    reference.value = object != nullptr ? *object : nullptr;
+    if (m_table) m_table.Set(name, reference.value.Get());
+    return;
+  }
+  for (String& text : m_strings) {
+    if (text.name != name) continue;
+    const std::string* given = std::get_if<std::string>(&value);
+    text.value = given != nullptr ? std::optional<std::string>(*given) : std::nullopt;
+    if (m_table) m_table.Set(name, text.value);
+    return;
+  }
+}
+
+engine::Object* LuaComponent::GetObject(const std::string& key) const {
+  for (const ObjectReference& reference : m_objectReference) {
+    if (reference.name == key) return reference.value.Get();
+  }
+  return nullptr;
+}
+
+std::string LuaComponent::CastMessage(const std::string& key, const engine::Object& value,
+                                      const std::string& wanted) const {
+  return fmt::format("LuaComponent.GetObject: '{}' of {} is a {}, not a {}", key, Describe(),
+                     engine::TypeName(typeid(value)), wanted);
+}
+
+void LuaComponent::RemoveString(const std::string& /*name*/) {
+  engine::Log::Error("It is editor-only method");
+}
+
+void LuaComponent::AddEventListener(const std::string& /*ev*/, const std::string& /*funName*/) {}
+
+void LuaComponent::AddObjectReference(const ObjectReference& /*objRef*/) {}

@@ -1,0 +1,419 @@
+#include "engine/scene/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene_error.h"
+#include "engine/scene/scene_types.h"
+#include "engine/world.h"
+
+namespace {
+
+using engine::SceneFile;
+using engine::SceneObject;
+
+std::vector<std::string> timeline;
+
+struct Entry {
+  std::string name;
+  int count = 0;
+  engine::Ref<engine::Object> target;
+};
+
+// A constructed record: no default constructor, fields read through the constructor.
+class Point {
+ public:
+  Point(int x, int y) : x_(x), y_(y) {}
+  int x() const { return x_; }
+  int y() const { return y_; }
+
+ private:
+  int x_, y_;
+};
+
+class Sample : public engine::Behaviour {
+ public:
+  bool flag = false;
+  int count = 0;
+  std::uint8_t small = 0;
+  float ratio = 0;
+  std::string label;
+  engine::Vector2 v2;
+  engine::Vector3 v3;
+  engine::Color color;
+  engine::AnimationCurve curve;
+  std::vector<int> numbers;
+  std::vector<Entry> entries;
+  std::vector<Point> points;
+  std::optional<std::string> note;
+  std::map<int, std::string> names;
+  engine::Ref<SceneObject> object;
+  engine::Ref<engine::Transform> transform;
+  engine::Ref<Sample> other;
+  engine::Ref<engine::Object> anything;
+  int positive = 0;
+
+  void SetPositive(int value) {
+    if (value < 0) throw std::invalid_argument("Sample.positive: negative");
+    positive = value;
+  }
+
+ protected:
+  void Awake() override { timeline.push_back(Name() + ".Awake"); }
+  void OnEnable() override { timeline.push_back(Name() + ".OnEnable"); }
+  void Start() override { timeline.push_back(Name() + ".Start"); }
+};
+
+class Plain : public engine::Component {
+ public:
+  int value = 0;
+};
+
+class Base : public engine::Behaviour {
+ public:
+  virtual ~Base() = default;
+  virtual void Abstract() = 0;
+  std::string title;
+};
+
+class Derived : public Base {
+ public:
+  void Abstract() override {}
+  int extra = 0;
+};
+
+const engine::SceneTypes& Types() {
+  static engine::SceneTypes types;
+  static bool declared = false;
+  if (!declared) {
+    declared = true;
+    types.RecordType<Entry>("Entry")
+        .Field("name", &Entry::name)
+        .Field("count", &Entry::count)
+        .Field("target", &Entry::target);
+    types.RecordType<Point>("Point").Constructor<int, int>({"x", "y"});
+    types.ComponentType<Sample>("Sample")
+        .Field("flag", &Sample::flag)
+        .Field("count", &Sample::count)
+        .Field("small", &Sample::small)
+        .Field("ratio", &Sample::ratio)
+        .Field("label", &Sample::label)
+        .Field("v2", &Sample::v2)
+        .Field("v3", &Sample::v3)
+        .Field("color", &Sample::color)
+        .Field("curve", &Sample::curve)
+        .Field("numbers", &Sample::numbers)
+        .Field("entries", &Sample::entries)
+        .Field("points", &Sample::points)
+        .Field("note", &Sample::note)
+        .Field("names", &Sample::names)
+        .Field("object", &Sample::object)
+        .Field("transform", &Sample::transform)
+        .Field("other", &Sample::other)
+        .Field("anything", &Sample::anything)
+        .Property("positive", &Sample::SetPositive);
+    types.ComponentType<Plain>("Plain").Field("value", &Plain::value);
+    types.ComponentType<Base>("Base").Field("title", &Base::title);
+    types.ComponentType<Derived, Base>("Derived").Field("extra", &Derived::extra);
+  }
+  return types;
+}
+
+SceneFile Parse(const std::string& text) {
+  return SceneFile::Parse(text, "test.scene.json", Types());
+}
+
+class SceneFileTest : public ::testing::Test {
+ protected:
+  SceneFileTest() { timeline.clear(); }
+  engine::World world;
+};
+
+TEST_F(SceneFileTest, ObjectsKeepTheirNamesFlagsLayersAndChildOrder) {
+  auto roots = Parse(R"({"objects": [
+    {"id": "b", "name": "B", "parent": "root"},
+    {"id": "root", "name": "Root", "layer": 5},
+    {"id": "a", "name": "A", "parent": "root", "active": false, "layer": 31},
+    {"id": "c", "name": "C", "parent": "a"},
+    {"name": "Second root"}
+  ]})")
+                   .Instantiate(world);
+  ASSERT_EQ(roots.size(), 2u);
+  SceneObject& root = *roots[0];
+  EXPECT_EQ(root.Name(), "Root");
+  EXPECT_EQ(root.Layer(), 5);
+  EXPECT_EQ(roots[1]->Name(), "Second root");
+  ASSERT_EQ(root.GetTransform().ChildCount(), 2);
+  // Children in the file's order, wherever their parents are listed.
+  SceneObject& b = root.GetTransform().GetChild(0).GetSceneObject();
+  SceneObject& a = root.GetTransform().GetChild(1).GetSceneObject();
+  EXPECT_EQ(b.Name(), "B");
+  EXPECT_EQ(a.Name(), "A");
+  EXPECT_FALSE(a.ActiveSelf());
+  EXPECT_EQ(a.Layer(), 31);
+  EXPECT_TRUE(root.ActiveSelf());
+  EXPECT_EQ(a.GetTransform().GetChild(0).GetSceneObject().Name(), "C");
+  EXPECT_TRUE(a.GetTransform().GetChild(0).GetSceneObject().ActiveSelf());
+}
+
+TEST_F(SceneFileTest, FieldsOfEveryKindAreSet) {
+  auto roots = Parse(R"({"objects": [
+    {"id": "holder", "name": "Holder", "components": [
+      {"type": "Transform", "fields": {"localPosition": [1, 2, 3], "localScale": [2, 2, 2]}},
+      {"type": "Sample", "fields": {
+        "flag": true, "count": -7, "small": 255, "ratio": 0.25, "label": "text \u00e9",
+        "v2": [1.5, -2], "v3": [1, 2, 3], "color": "#ff800040",
+        "curve": [{"time": 0, "value": 0, "outTangent": 1}, {"time": 1, "value": 2, "inTangent": 1}],
+        "numbers": [3, 1, 2],
+        "entries": [{"name": "first", "count": 2, "target": {"ref": "other"}}, {"name": "empty"}],
+        "points": [{"x": 1, "y": 2}, {"y": 5}],
+        "note": null, "names": {"3": "three", "-1": "minus one"},
+        "object": {"ref": "other"}, "transform": {"ref": "other"},
+        "other": {"ref": "other", "component": "Sample", "index": 1},
+        "anything": {"ref": "other", "component": "Plain"},
+        "positive": 4}}]},
+    {"id": "other", "name": "Other", "components": [
+      {"type": "Sample", "fields": {"color": [0.5, 0.25, 1]}}, {"type": "Plain", "fields": {"value": 9}},
+      {"type": "Sample", "fields": {"label": "second"}}]}
+  ]})")
+                   .Instantiate(world);
+  ASSERT_EQ(roots.size(), 2u);
+  auto* sample = roots[0]->GetComponent<Sample>();
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(roots[0]->GetTransform().LocalPosition(), (engine::Vector3{1, 2, 3}));
+  EXPECT_EQ(roots[0]->GetTransform().LocalScale(), (engine::Vector3{2, 2, 2}));
+  EXPECT_TRUE(sample->flag);
+  EXPECT_EQ(sample->count, -7);
+  EXPECT_EQ(sample->small, 255);
+  EXPECT_FLOAT_EQ(sample->ratio, 0.25f);
+  EXPECT_EQ(sample->label, "text \xc3\xa9");
+  EXPECT_EQ(sample->v2, (engine::Vector2{1.5f, -2}));
+  EXPECT_EQ(sample->v3, (engine::Vector3{1, 2, 3}));
+  EXPECT_FLOAT_EQ(sample->color.r, 1);
+  EXPECT_FLOAT_EQ(sample->color.g, 128 / 255.0f);
+  EXPECT_FLOAT_EQ(sample->color.a, 64 / 255.0f);
+  EXPECT_FLOAT_EQ(sample->curve.Evaluate(1), 2);
+  EXPECT_EQ(sample->curve.Length(), 2);
+  EXPECT_EQ(sample->numbers, (std::vector<int>{3, 1, 2}));
+  ASSERT_EQ(sample->entries.size(), 2u);
+  EXPECT_EQ(sample->entries[0].name, "first");
+  EXPECT_EQ(sample->entries[0].count, 2);
+  EXPECT_EQ(sample->entries[0].target.Get(), roots[1]);
+  EXPECT_EQ(sample->entries[1].count, 0);
+  EXPECT_EQ(sample->entries[1].target.Get(), nullptr);
+  ASSERT_EQ(sample->points.size(), 2u);
+  EXPECT_EQ(sample->points[1].x(), 0);  // missing: the type's default
+  EXPECT_EQ(sample->points[1].y(), 5);
+  EXPECT_FALSE(sample->note.has_value());
+  EXPECT_EQ(sample->names, (std::map<int, std::string>{{-1, "minus one"}, {3, "three"}}));
+  EXPECT_EQ(sample->object.Get(), roots[1]);
+  EXPECT_EQ(sample->transform.Get(), &roots[1]->GetTransform());
+  auto samples = roots[1]->GetComponents<Sample>();
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(sample->other.Get(), samples[1]);
+  EXPECT_EQ(samples[1]->label, "second");
+  EXPECT_FLOAT_EQ(samples[0]->color.a, 1);  // three channels: opaque
+  EXPECT_EQ(sample->anything.Get(), roots[1]->GetComponent<Plain>());
+  EXPECT_EQ(roots[1]->GetComponent<Plain>()->value, 9);
+  EXPECT_EQ(sample->positive, 4);
+}
+
+TEST_F(SceneFileTest, BaseFieldsAndTheEnabledFlag) {
+  auto roots = Parse(R"({"objects": [{"name": "D", "components": [
+    {"type": "Derived", "enabled": false, "fields": {"title": "from the base", "extra": 2}}]}]})")
+                   .Instantiate(world);
+  auto* derived = roots[0]->GetComponent<Derived>();
+  EXPECT_EQ(derived->title, "from the base");
+  EXPECT_EQ(derived->extra, 2);
+  EXPECT_FALSE(derived->Enabled());
+}
+
+TEST_F(SceneFileTest, HooksRunOnlyOnceEverythingIsMadeAndOnlyForActiveObjects) {
+  SceneFile file = Parse(R"({"objects": [
+    {"id": "first", "name": "First", "components": [{"type": "Sample", "fields": {"other": {"ref": "second",
+      "component": "Sample"}}}]},
+    {"id": "second", "name": "Second", "components": [{"type": "Sample"}]},
+    {"id": "child", "name": "Child", "parent": "first", "components": [{"type": "Sample"}]},
+    {"id": "hidden", "name": "Hidden", "active": false, "components": [{"type": "Sample"}]}
+  ]})");
+  auto roots = file.Instantiate(world);
+  EXPECT_EQ(timeline, (std::vector<std::string>{"First.Awake", "First.OnEnable", "Child.Awake",
+                                                "Child.OnEnable", "Second.Awake", "Second.OnEnable"}));
+  timeline.clear();
+  world.Step(0.1f);
+  EXPECT_EQ(timeline, (std::vector<std::string>{"First.Start", "Child.Start", "Second.Start"}));
+  timeline.clear();
+  roots[2]->SetActive(true);
+  EXPECT_EQ(timeline, (std::vector<std::string>{"Hidden.Awake", "Hidden.OnEnable"}));
+}
+
+TEST_F(SceneFileTest, ATemplateIsMadeAsOftenAsAskedUnderAParent) {
+  SceneFile cell = Parse(R"({"objects": [{"id": "cell", "name": "Cell", "components": [
+    {"type": "Sample", "fields": {"object": {"ref": "label"}}}]},
+    {"id": "label", "name": "Label", "parent": "cell"}]})");
+  SceneObject& board = world.CreateSceneObject("Board");
+  SceneObject* first = cell.Instantiate(world, &board).front();
+  SceneObject* second = cell.Instantiate(world, &board).front();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(board.GetTransform().ChildCount(), 2);
+  // Each copy's references point into that copy.
+  EXPECT_EQ(first->GetComponent<Sample>()->object.Get(), &first->GetTransform().GetChild(0).GetSceneObject());
+  EXPECT_EQ(second->GetComponent<Sample>()->object.Get(),
+            &second->GetTransform().GetChild(0).GetSceneObject());
+}
+
+TEST_F(SceneFileTest, AFailureWhileMakingLeavesNothingAndRunsNoHooks) {
+  // The check cannot see what a setter refuses; making can, and takes back what it made.
+  SceneFile file = Parse(R"({"objects": [
+    {"id": "a", "name": "A", "components": [{"type": "Sample"}]},
+    {"id": "b", "name": "B", "parent": "a", "components": [{"type": "Sample", "fields": {"positive": -1}}]}]})");
+  EXPECT_THROW(file.Instantiate(world), std::invalid_argument);
+  world.Step(0.1f);
+  EXPECT_TRUE(world.RootObjects().empty());
+  EXPECT_TRUE(timeline.empty());
+}
+
+struct ErrorCase {
+  const char* what;
+  const char* text;
+  std::vector<const char*> fragments;  // each must appear in the message
+};
+
+TEST_F(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
+  const ErrorCase cases[] = {
+      {"not JSON",
+       "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
+       {"test.scene.json: line 2, column 16: not JSON"}},
+      {"a number beyond a double",
+       R"({"objects": [{"name": "A", "layer": 1e999}]})",
+       {"test.scene.json: not readable as JSON: number overflow parsing '1e999'"}},
+      {"not an object", "[]", {"a scene file is an object"}},
+      {"unknown top member", R"({"objects": [], "objcts": 1})", {"/objcts", "unknown member 'objcts'"}},
+      {"no name", R"({"objects": [{"id": "x"}]})", {"/objects/0/name", "needs a \"name\""}},
+      {"unknown object member",
+       R"({"objects": [{"name": "A", "activ": true}]})",
+       {"/objects/0/activ (object 'A')", "unknown member 'activ'"}},
+      {"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})", {"/objects/0/layer", "0 to 31"}},
+      {"duplicate id",
+       R"({"objects": [{"id": "x", "name": "A"}, {"id": "x", "name": "B"}]})",
+       {"/objects/1/id (object 'B' (id 'x'))", "the id 'x' is already the id of object 'A'"}},
+      {"unknown type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sampel"}]}]})",
+       {"/objects/0/components/0/type (object 'A')", "unknown component type 'Sampel'"}},
+      {"abstract type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Base"}]}]})",
+       {"'Base' is abstract"}},
+      {"two transforms",
+       R"({"objects": [{"name": "A", "components": [{"type": "Transform"}, {"type": "Transform"}]}]})",
+       {"/objects/0/components/1/type", "one Transform"}},
+      {"enabled flag of no behaviour",
+       R"({"objects": [{"name": "A", "components": [{"type": "Plain", "enabled": false}]}]})",
+       {"/objects/0/components/0/enabled", "no behaviour"}},
+      {"unknown field",
+       R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Plain", "fields": {"valeu": 1}}]}]})",
+       {"/objects/0/components/0/fields/valeu (object 'A' (id 'a'))",
+        "Plain has no field 'valeu'; its fields are value"}},
+      {"wrong value type",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"label": 3}}]}]})",
+       {"/objects/0/components/0/fields/label (object 'A', Sample.label)",
+        "a string expected, got the number 3"}},
+      {"integer out of range",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"small": 256}}]}]})",
+       {"Sample.small", "256 is out of range"}},
+      {"fraction for an integer",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"count": 1.5}}]}]})",
+       {"Sample.count", "an integer expected, got 1.5"}},
+      {"short vector",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"v3": [1, 2]}}]}]})",
+       {"Sample.v3", "a list of 3 numbers expected, got a list of 2"}},
+      {"bad colour",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"color": "#12345g"}}]}]})",
+       {"Sample.color", "hexadecimal"}},
+      {"deep wrong value",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"entries": [{"name": "x"},
+         {"name": "y", "count": "two"}]}}]}]})",
+       {"/objects/0/components/0/fields/entries/1/count (object 'A', Sample.entries[1].count)",
+        "an integer expected, got a string"}},
+      {"unknown record member",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"entries": [{"nmae": "x"}]}}]}]})",
+       {"Sample.entries[0].nmae", "unknown member 'nmae'; the members are name, count, target"}},
+      {"unknown reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"object": {"ref": "nope"}}}]}]})",
+       {"/objects/0/components/0/fields/object/ref (object 'A', Sample.object.ref)",
+        "no object of this file has the id 'nope'"}},
+      {"reference to a missing component",
+       R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Sample", "fields":
+         {"other": {"ref": "a", "component": "Plain"}}}]}]})",
+       {"Sample.other.component", "object 'A' (id 'a') has no component Plain"}},
+      {"reference past the components of a type",
+       R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Sample", "fields":
+         {"other": {"ref": "a", "component": "Sample", "index": 1}}}]}]})",
+       {"Sample.other", "has 1 component Sample, so none at index 1"}},
+      {"reference of the wrong type",
+       R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Plain"}, {"type": "Sample", "fields":
+         {"other": {"ref": "a", "component": "Plain"}}}]}]})",
+       {"Sample.other.component", "this field wants a Sample, not a Plain"}},
+      {"object for a component field",
+       R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Sample", "fields":
+         {"other": {"ref": "a"}}}]}]})",
+       {"Sample.other", "this field wants a Sample: name its component"}},
+      {"reference that is no reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"object": "a"}}]}]})",
+       {"Sample.object", "a reference {\"ref\": \"<object id>\"} or null expected"}},
+      {"unknown parent",
+       R"({"objects": [{"name": "A", "parent": "b"}]})",
+       {"/objects/0/parent", "the id 'b'"}},
+      {"cycle of parents",
+       R"({"objects": [{"id": "root", "name": "Root"}, {"id": "a", "name": "A", "parent": "b"},
+         {"id": "b", "name": "B", "parent": "c"}, {"id": "c", "name": "C", "parent": "a"}]})",
+       {"/objects/1/parent (object 'A' (id 'a'))", "cycle: 'a' -> 'b' -> 'c' -> 'a'"}},
+      {"own parent", R"({"objects": [{"id": "a", "name": "A", "parent": "a"}]})", {"cycle: 'a' -> 'a'"}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Parse(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const engine::SceneError& e) {
+      EXPECT_EQ(e.File(), "test.scene.json");
+      EXPECT_EQ(std::string(e.what()).rfind("test.scene.json: ", 0), 0u) << e.what();
+      for (const char* fragment : c.fragments)
+        EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(world.RootObjects().empty());
+  EXPECT_TRUE(timeline.empty());
+}
+
+TEST_F(SceneFileTest, AFileThatCannotBeReadIsASceneError) {
+  try {
+    SceneFile::Read("/nonexistent/board.scene.json", Types());
+    ADD_FAILURE() << "no error";
+  } catch (const engine::SceneError& e) {
+    EXPECT_EQ(std::string(e.what()), "/nonexistent/board.scene.json: cannot read the file");
+  }
+}
+
+TEST(SceneTypesTest, DeclarationsAreCheckedAndContinued) {
+  engine::SceneTypes types;
+  types.ComponentType<Plain>("Plain").Field("value", &Plain::value);
+  // Asking again continues the declaration; a field declared again replaces the first.
+  types.ComponentType<Plain>("Plain").Field("value", &Plain::value);
+  EXPECT_EQ(types.FindComponent("Plain")->FieldNames(), (std::vector<std::string>{"value"}));
+  EXPECT_THROW(types.ComponentType<Sample>("Plain"), std::logic_error);
+  EXPECT_THROW(types.ComponentType<Plain>("Other"), std::logic_error);
+  EXPECT_THROW((types.ComponentType<Derived, Base>("Derived")), std::logic_error);  // Base not declared
+
+  engine::World world;
+  SceneObject& object = world.CreateSceneObject("A");
+  EXPECT_NE(dynamic_cast<Plain*>(&types.Add(object, "Plain")), nullptr);
+  EXPECT_THROW(types.Add(object, "Transform"), std::invalid_argument);
+  EXPECT_THROW(types.Add(object, "Nope"), std::invalid_argument);
+}
+
+}  // namespace
