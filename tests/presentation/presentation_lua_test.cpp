@@ -12,6 +12,7 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
+#include "lua/chunk_results.h"
 #include "lua/convert.h"
 #include "lua/error.h"
 #include "lua/exports.h"
@@ -48,12 +49,7 @@ class PresentationLuaTest : public ::testing::Test {
     lua::Push(L, object);
     lua_setglobal(L, name);
   }
-  std::string Eval(const std::string& expression) {
-    lua::DoString(L, "return tostring(" + expression + ")", "=eval", 1);
-    std::string text = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return text;
-  }
+  std::string Eval(const std::string& expression) { return lua_test::Eval(L, "return " + expression); }
 
   engine::World world;
   lua::State L;
