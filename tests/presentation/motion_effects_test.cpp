@@ -289,7 +289,7 @@ TEST_F(RowWaveTest, RowsOutsideTheScrollViewKeepTheirPoseAndAreNotHidden) {
   engine::SceneObject& viewportObject = world.CreateSceneObject("viewport", &container);
   auto& viewport = viewportObject.AddComponent<engine::RectTransform>();
   viewport.SetSizeDelta({100, 100});
-  scroll.SetViewport(&viewport);
+  scroll.viewport = &viewport;
   RenLangTeXiao& wave = Wave();
   wave.scrollViewVisibilityCheck = true;
   wave.parent = &container.GetTransform();

@@ -12,15 +12,9 @@ class ScrollRect : public Behaviour {
  public:
   ~ScrollRect() override;
 
+  Ref<RectTransform> content;
   // The rectangle that shows the content; none means the scroll view's own rectangle does.
-  RectTransform* Viewport() const { return viewport_.Get(); }
-  void SetViewport(RectTransform* viewport) { viewport_ = viewport; }
-  RectTransform* Content() const { return content_.Get(); }
-  void SetContent(RectTransform* content) { content_ = content; }
-
- private:
-  Ref<RectTransform> viewport_;
-  Ref<RectTransform> content_;
+  Ref<RectTransform> viewport;
 };
 
 }  // namespace engine

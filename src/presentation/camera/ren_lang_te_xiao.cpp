@@ -68,7 +68,7 @@ engine::Task<void> RenLangTeXiao::DoPlay() {
   const engine::RectTransform* viewport = nullptr;
   if (scrollViewVisibilityCheck) {
     if (const auto* scroll = GetSceneObject().GetComponentInParent<engine::ScrollRect>()) {
-      viewport = scroll->Viewport() ? scroll->Viewport() : scroll->GetComponent<engine::RectTransform>();
+      viewport = scroll->viewport ? scroll->viewport.Get() : scroll->GetComponent<engine::RectTransform>();
     }
   }
   if (engine::Transform* rows = parent.Get()) {
