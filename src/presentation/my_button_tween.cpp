@@ -1,6 +1,6 @@
 #include "presentation/my_button_tween.h"
 
-#include "luahost/lua_audio_manager.h"
+#include "luahost/ilua_audio_manager.h"
 
 MyButtonTween::~MyButtonTween() = default;
 

@@ -14,11 +14,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/resources.h"
-#include "luahost/lua_audio_manager.h"
 #include "presentation/my_button_config.h"
 #include "presentation/my_button_offset.h"
 #include "presentation/my_button_scale.h"
 #include "presentation/my_button_tween.h"
+#include "recording_audio.h"
 #include "tween/position_tweener.h"
 #include "tween/scale_tweener.h"
 #include "tween/stepping_world.h"
@@ -33,45 +33,13 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
   EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 
-// The Lua audio service, as far as the buttons use it: the sounds asked for.
-class RecordingAudio : public ILuaAudioManager {
- public:
-  struct Sound {
-    std::string name;
-    float volume;
-    float delay;
-  };
-  std::vector<Sound> sounds;
-
-  void PlaySound(const std::string& audioEvent, float volumeScale, float delayTime) override {
-    sounds.push_back({audioEvent, volumeScale, delayTime});
-  }
-  void PlayMusic(const std::string&) override {}
-  void StopMusic() override {}
-  void PlaySoundNeedStopBefore(const std::string&, float, float) override {}
-  void PlayControlledSound(const std::string&, float) override {}
-  void StopControlledSound(const std::string&) override {}
-  void StopSound(const std::string&) override {}
-  void StopAllSounds() override {}
-  void SetMusicVolume(float) override {}
-  float GetMusicVolume() override { return 1; }
-  void SetSoundVolume(float) override {}
-  float GetSoundVolume() override { return 1; }
-  void DefaultDecayMusicVolume() override {}
-  void DefaultRestoreMusicVolume() override {}
-};
-
 class ButtonFeedbackTest : public tweentest::SteppingWorld {
  protected:
   ButtonFeedbackTest() {
     engine::Resources::Add(MyButtonConfig::kCommonConfigName, config);
-    ILuaAudioManager::Instance = audio;
     transform.SetLocalPosition({10, 20, 0});
   }
-  ~ButtonFeedbackTest() override {
-    engine::Resources::Remove(MyButtonConfig::kCommonConfigName);
-    ILuaAudioManager::Instance.reset();
-  }
+  ~ButtonFeedbackTest() override { engine::Resources::Remove(MyButtonConfig::kCommonConfigName); }
 
   // The taps a pointer makes: the event system sends down, up, and a click only when released on the
   // element it was pressed on.
@@ -81,7 +49,8 @@ class ButtonFeedbackTest : public tweentest::SteppingWorld {
 
   // A configuration asset holding the constructor defaults.
   std::shared_ptr<MyButtonConfig> config = std::make_shared<MyButtonConfig>();
-  std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>();
+  presentationtest::InstalledAudio installed;
+  std::vector<std::string>& sounds = installed.audio->calls;
   engine::SceneObject& buttonObject = world.CreateSceneObject("button");
   engine::Transform& transform = buttonObject.GetTransform();
   engine::Button& button = buttonObject.AddComponent<engine::Button>();
@@ -141,18 +110,16 @@ TEST_F(ButtonFeedbackTest, TheClickSoundPlaysAtItsMoment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.timing)
                                     << (c.releasedOnTheButton ? " tap" : " off"));
-    audio->sounds.clear();
+    sounds.clear();
     MyButtonTween& feedback = world.CreateSceneObject("b").AddComponent<MyButtonTween>();
     feedback.clickSoundTiming = c.timing;
     Down(feedback);
-    EXPECT_EQ(audio->sounds.size(), c.afterDown);
+    EXPECT_EQ(sounds.size(), c.afterDown);
     Up(feedback);
     if (c.releasedOnTheButton) Click(feedback);
-    ASSERT_EQ(audio->sounds.size(), c.afterTap);
+    ASSERT_EQ(sounds.size(), c.afterTap);
     if (c.afterTap > 0) {
-      EXPECT_EQ(audio->sounds[0].name, "ui_click_normal");
-      EXPECT_EQ(audio->sounds[0].volume, 1.0f);
-      EXPECT_EQ(audio->sounds[0].delay, 0);
+      EXPECT_EQ(sounds[0], "PlaySound ui_click_normal 1 0");
     }
   }
 
@@ -175,12 +142,12 @@ TEST_F(ButtonFeedbackTest, ThroughTheEventSystemAPressDraggedOffClicksNot) {
   ASSERT_EQ(events.Raycast(on), &buttonObject);
 
   events.Tap(on);
-  EXPECT_EQ(audio->sounds.size(), 1u);
+  EXPECT_EQ(sounds.size(), 1u);
   events.PointerDown(0, on);
   EXPECT_TRUE(buttonObject.GetComponent<tween::PositionTweener>()->Enabled()) << "pressed";
   events.PointerMove(0, off);
   events.PointerUp(0, off);
-  EXPECT_EQ(audio->sounds.size(), 1u) << "dragged off: no click";
+  EXPECT_EQ(sounds.size(), 1u) << "dragged off: no click";
   Run(0.25f);
   EXPECT_EQ(transform.LocalPosition(), (Vector3{10, 20, 0})) << "released all the same";
 
@@ -201,13 +168,13 @@ TEST_F(ButtonFeedbackTest, ResetAndPressRestartsThePressFromTheRestPose) {
   Down(feedback);
   world.Step(0.05f);
   ExpectNear(transform.LocalPosition(), {10, 17.5f, 0});
-  audio->sounds.clear();
+  sounds.clear();
   feedback.ResetAndPress();
   EXPECT_EQ(transform.LocalPosition(), (Vector3{10, 20, 0})) << "snapped back at once";
   EXPECT_EQ(transform.LocalScale(), Vector3::One());
   world.Step(0.05f);
   ExpectNear(transform.LocalPosition(), {10, 17.5f, 0});  // the whole press again
-  EXPECT_TRUE(audio->sounds.empty());
+  EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(ButtonFeedbackTest, ADisabledButtonMovesNothing) {

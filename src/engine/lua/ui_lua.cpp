@@ -127,6 +127,7 @@ void RegisterDrawnPieces(lua::Exports& exports) {
   exports.Class<HsvModifier, Behaviour>("HsvModifier").Field("range", &HsvModifier::range);
   exports.Class<ScrollRect, Behaviour>("ScrollRect")
       .Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
       .Field("horizontal", &ScrollRect::horizontal)
       .Field("vertical", &ScrollRect::vertical);
   // Materials stay on the host's side: RendererGroup sets their alpha.

@@ -1,4 +1,5 @@
-// A UI scroll view: dragging it moves its content along the axes it scrolls on.
+// A UI scroll view: dragging it moves its content along the axes it scrolls on, inside its viewport, which
+// clips what lies outside.
 #pragma once
 
 #include "engine/component.h"
@@ -16,6 +17,8 @@ class ScrollRect : public Behaviour, public IBeginDragHandler, public IDragHandl
   ~ScrollRect() override;
 
   Ref<RectTransform> content;
+  // The rectangle that shows the content; none means the scroll view's own rectangle does.
+  Ref<RectTransform> viewport;
   bool horizontal = true;
   bool vertical = true;
 

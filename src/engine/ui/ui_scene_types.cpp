@@ -54,6 +54,7 @@ void RegisterUiSceneTypes(SceneTypes& types) {
   types.ComponentType<HsvModifier>("HsvModifier").Field("range", &HsvModifier::range);
   types.ComponentType<ScrollRect>("ScrollRect")
       .Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
       .Field("horizontal", &ScrollRect::horizontal)
       .Field("vertical", &ScrollRect::vertical);
   types.ComponentType<Camera>("Camera");
