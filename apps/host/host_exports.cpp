@@ -5,6 +5,8 @@
 #include "board/components/bookkeeping_scene_types.h"
 #include "boot/boot_lua.h"
 #include "diagnostics/diagnostics_lua.h"
+#include "engine/animation/animation_scene_types.h"
+#include "engine/lua/animation_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/scene/scene_types.h"
 #include "engine/ui/ui_scene_types.h"
@@ -18,6 +20,11 @@
 #include "net/web_socket_lua.h"
 #include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
+#include "presentation/animation/animation_lua.h"
+#include "presentation/camera/camera_lua.h"
+#include "presentation/motion_scene_types.h"
+#include "presentation/presentation_lua.h"
+#include "presentation/presentation_scene_types.h"
 #include "storage/storage_lua.h"
 #include "tween/tween_lua.h"
 
@@ -29,6 +36,7 @@ void RegisterAllLuaExports() {
   registered = true;
   lua::Exports& exports = lua::HostExports();
   exports.Register(&RegisterEngineLua);
+  exports.Register(&RegisterEngineAnimationLua);
   exports.Register(&RegisterLuaHostLua);
   exports.Register(&RegisterBootLua);
   exports.Register(&RegisterStorageLua);
@@ -41,6 +49,9 @@ void RegisterAllLuaExports() {
   exports.Register(&RegisterPlatformLua);
   exports.Register(&RegisterPlatformAndroidLua);
   exports.Register(&RegisterLuaHostEventsLua);
+  exports.Register(&RegisterPresentationLua);
+  exports.Register(&RegisterPresentationAnimationLua);
+  exports.Register(&RegisterPresentationCameraLua);
   // Last, so that nothing a registrar adds escapes it.
   LuaExportConfig::Apply(exports);
 }
@@ -54,6 +65,9 @@ void RegisterAllSceneTypes() {
   types.Register(&RegisterLuaHostSceneTypes);
   types.Register(&RegisterLuaHostEventsSceneTypes);
   types.Register(&RegisterBookkeepingSceneTypes);
+  types.Register(&RegisterPresentationSceneTypes);
+  types.Register(&engine::RegisterAnimationSceneTypes);
+  types.Register(&RegisterPresentationMotionSceneTypes);
 }
 
 }  // namespace host

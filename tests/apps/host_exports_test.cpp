@@ -34,10 +34,6 @@ namespace {
 // empty as the exports land. A callable shape whose types are all exported needs its C++ signature in
 // ShapeCases below.
 const std::set<std::string> kExpectedMissing = {
-    // Animation control, camera shake, tween helpers, button feedback, screen adaptation, proxies.
-    "CallFromAnim", "CurveAsset", "AnimationExtensions", "RigAnimator", "AnimatorExtension", "CameraShake",
-    "AnimationMainCamShake", "UIExtension", "MyButtonTween", "ScreenAdapter", "TextProxy", "ImageProxy",
-    "ParticleProxy", "RendererGroup",
     // Scene files are loaded by path (SceneFile); the engine has no scene handle to pass.
     "Scene"};
 

@@ -7,11 +7,12 @@ class Exports;
 
 namespace engine_lua {
 
-// Vector2, Vector3, Color and Rect as records.
+// Vector2, Vector3, Color, Color32 and Rect as records.
 void RegisterMathLua(lua::Exports& exports);
 // Finding, adding and getting components, transforms, and scene files (SceneFile.Load, Instantiate).
 void RegisterSceneLua(lua::Exports& exports);
-// The UI pieces, the event system with its records, and the scroll list.
+// The UI pieces (those the presentation toolkit drives too), the event system with its records, and the
+// scroll list.
 void RegisterUiLua(lua::Exports& exports);
 
 }  // namespace engine_lua

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "engine/lua/engine_lua_parts.h"
 #include "engine/math.h"
 #include "lua/exports.h"
@@ -28,6 +30,12 @@ void engine_lua::RegisterMathLua(lua::Exports& exports) {
       .Field("g", &Color::g)
       .Field("b", &Color::b)
       .Field("a", &Color::a);
+  exports.Class<engine::Color32>("Color32")
+      .Constructor<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>()
+      .Field("r", &engine::Color32::r)
+      .Field("g", &engine::Color32::g)
+      .Field("b", &engine::Color32::b)
+      .Field("a", &engine::Color32::a);
   exports.Class<Rect>("Rect")
       .Constructor<float, float, float, float>()
       .Field("x", &Rect::x)

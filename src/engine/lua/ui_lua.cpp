@@ -6,15 +6,24 @@
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/hsv_modifier.h"
 #include "engine/ui/image.h"
 #include "engine/ui/loop_scroll_list.h"
+#include "engine/ui/mesh_text.h"
+#include "engine/ui/particle_system.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/renderer.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "engine/ui/texture.h"
 #include "lua/exports.h"
 
 namespace {
@@ -94,6 +103,46 @@ void RegisterEventSystem(lua::Exports& exports) {
       .Static("Move", [system](engine::MoveDirection direction) { system().Move(direction); });
 }
 
+// The pieces the presentation toolkit drives: drawn assets, raw images and the text mesh renderer's
+// texts, canvases, scroll views, the HSV modifier, renderers' sorting orders and particle colours.
+void RegisterDrawnPieces(lua::Exports& exports) {
+  using namespace engine;
+  exports.Class<Sprite, Object>("Sprite");
+  exports.Class<Texture, Object>("Texture")
+      .Property("width", &Texture::Width)
+      .Property("height", &Texture::Height);
+  exports.Class<RawImage, Graphic>("RawImage")
+      .Property("texture", &RawImage::GetTexture, &RawImage::SetTexture)
+      .Property("uvRect", &RawImage::UvRect, &RawImage::SetUvRect);
+  exports.Class<MeshText, Graphic>("MeshText")
+      .Property("text", &MeshText::GetText, &MeshText::SetText)
+      .Property("fontSize", &MeshText::FontSize, &MeshText::SetFontSize)
+      .Property("enableAutoSizing", &MeshText::EnableAutoSizing, &MeshText::SetEnableAutoSizing)
+      .Property("fontSizeMin", &MeshText::FontSizeMin, &MeshText::SetFontSizeMin)
+      .Property("fontSizeMax", &MeshText::FontSizeMax, &MeshText::SetFontSizeMax)
+      .Property("fontStyle", &MeshText::FontStyle, &MeshText::SetFontStyle);
+  exports.Class<Canvas, Behaviour>("Canvas")
+      .Property("overrideSorting", &Canvas::OverrideSorting, &Canvas::SetOverrideSorting)
+      .Property("sortingOrder", &Canvas::SortingOrder, &Canvas::SetSortingOrder);
+  exports.Class<HsvModifier, Behaviour>("HsvModifier").Field("range", &HsvModifier::range);
+  exports.Class<ScrollRect, Behaviour>("ScrollRect")
+      .Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
+      .Field("horizontal", &ScrollRect::horizontal)
+      .Field("vertical", &ScrollRect::vertical);
+  // Materials stay on the host's side: RendererGroup sets their alpha.
+  exports.Class<Renderer, Component>("Renderer")
+      .Property("sortingOrder", &Renderer::SortingOrder, &Renderer::SetSortingOrder);
+  // The colours as one constant colour: a two-colour start reads as its upper colour.
+  exports.Class<ParticleSystem, Component>("ParticleSystem")
+      .Property(
+          "startColor", [](const ParticleSystem& p) { return p.StartColor().color(); },
+          [](ParticleSystem& p, Color color) { p.SetStartColor(color); })
+      .Property(
+          "colorOverTrail", [](const ParticleSystem& p) { return p.TrailColorOverTrail().color(); },
+          [](ParticleSystem& p, Color color) { p.SetTrailColorOverTrail(color); });
+}
+
 }  // namespace
 
 void engine_lua::RegisterUiLua(lua::Exports& exports) {
@@ -103,15 +152,20 @@ void engine_lua::RegisterUiLua(lua::Exports& exports) {
   exports.Class<RectTransform, engine::Component>("RectTransform")
       .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
       .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
+      .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+      .Property("anchoredPosition3D", &RectTransform::AnchoredPosition3D,
+                &RectTransform::SetAnchoredPosition3D)
       .Method("ScreenRect", &RectTransform::ScreenRect)
       .Method("Contains", &RectTransform::Contains);
   exports.Class<engine::Graphic, engine::Behaviour>("Graphic")
       .Property("color", &engine::Graphic::GetColor, &engine::Graphic::SetColor)
       .Property("raycastTarget", &engine::Graphic::IsRaycastTarget, &engine::Graphic::SetRaycastTarget);
-  exports.Class<engine::Text, engine::Graphic>("Text").Property("text", &engine::Text::GetText,
-                                                                &engine::Text::SetText);
-  exports.Class<engine::Image, engine::Graphic>("Image").Property("fillAmount", &engine::Image::GetFillAmount,
-                                                                  &engine::Image::SetFillAmount);
+  exports.Class<engine::Text, engine::Graphic>("Text")
+      .Property("text", &engine::Text::GetText, &engine::Text::SetText)
+      .Property("fontSize", &engine::Text::FontSize, &engine::Text::SetFontSize);
+  exports.Class<engine::Image, engine::Graphic>("Image")
+      .Property("fillAmount", &engine::Image::GetFillAmount, &engine::Image::SetFillAmount)
+      .Property("sprite", &engine::Image::GetSprite, &engine::Image::SetSprite);
   exports.Class<engine::Button, engine::Behaviour>("Button")
       .Property("interactable", &engine::Button::IsInteractable, &engine::Button::SetInteractable)
       .Method("Press", &engine::Button::Press);
@@ -141,6 +195,7 @@ void engine_lua::RegisterUiLua(lua::Exports& exports) {
       .Property("shownCount", &LoopScrollList::ShownCount)
       .Method("ShownItem", &LoopScrollList::ShownItem);
 
+  RegisterDrawnPieces(exports);
   RegisterEventRecords(exports);
   RegisterEventSystem(exports);
 }

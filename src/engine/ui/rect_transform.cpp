@@ -8,6 +8,23 @@ namespace engine {
 
 RectTransform::~RectTransform() = default;
 
+Vector2 RectTransform::AnchoredPosition() const {
+  return Vector2(GetTransform().LocalPosition());
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 position) {
+  Transform& transform = GetTransform();
+  transform.SetLocalPosition({position.x, position.y, transform.LocalPosition().z});
+}
+
+Vector3 RectTransform::AnchoredPosition3D() const {
+  return GetTransform().LocalPosition();
+}
+
+void RectTransform::SetAnchoredPosition3D(Vector3 position) {
+  GetTransform().SetLocalPosition(position);
+}
+
 Rect RectTransform::ScreenRect() const {
   const Transform& transform = GetTransform();
   Vector3 position = transform.Position();

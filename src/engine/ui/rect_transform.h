@@ -18,6 +18,12 @@ class RectTransform : public Component {
   Vector2 Pivot() const { return pivot_; }
   void SetPivot(Vector2 pivot) { pivot_ = pivot; }
 
+  // The pivot's place relative to the anchor, which is the parent's pivot: the Transform's local position.
+  Vector2 AnchoredPosition() const;
+  void SetAnchoredPosition(Vector2 position);
+  Vector3 AnchoredPosition3D() const;
+  void SetAnchoredPosition3D(Vector3 position);
+
   Rect ScreenRect() const;
   bool Contains(Vector2 screenPoint) const { return ScreenRect().Contains(screenPoint); }
 

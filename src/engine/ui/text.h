@@ -15,8 +15,13 @@ class Text : public Graphic {
   const std::string& GetText() const { return text_; }
   void SetText(std::string text) { text_ = std::move(text); }
 
+  // In points, a whole number.
+  int FontSize() const { return font_size_; }
+  void SetFontSize(int size) { font_size_ = size; }
+
  private:
   std::string text_;
+  int font_size_ = 14;
 };
 
 }  // namespace engine

@@ -5,8 +5,8 @@ namespace engine {
 
 class SceneTypes;
 
-// RectTransform, Graphic, Text, Image, Button, CanvasGroup, Camera, EventTrigger and LoopScrollList, with
-// their fields.
+// RectTransform, Graphic, Text, MeshText, RawImage, Image, Button, CanvasGroup, Canvas, Renderer,
+// ParticleSystem, HsvModifier, ScrollRect, Camera, EventTrigger and LoopScrollList, with their fields.
 void RegisterUiSceneTypes(SceneTypes& types);
 
 }  // namespace engine
