@@ -458,7 +458,8 @@ void World::Release() {
     dirty_ = false;
     ++depth_;
     std::erase_if(behaviours_, [](const Behaviour* b) { return !b->IsAlive(); });
-    for (auto& list : frame_hook_behaviours_) std::erase_if(list, [](const Behaviour* b) { return !b->IsAlive(); });
+    for (auto& list : frame_hook_behaviours_)
+      std::erase_if(list, [](const Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(start_queue_, [](const Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(pending_destroy_, [](const Object* o) { return !o->IsAlive(); });
     std::erase_if(objects_, [](const auto& object) { return object == nullptr; });

@@ -84,6 +84,7 @@ void DetachUpdateRecord(const lua::Function<void(float)>& record) {
   lua::StackGuard guard(L);
   record.Push(L);
   PointRecordThroughHost(L, nullptr);
+  lua_pop(L, 1);
 }
 
 // ---- Binding ---------------------------------------------------------------------------------------
@@ -134,8 +135,9 @@ LuaComponent::LuaComponent() = default;
 
 LuaComponent::~LuaComponent() {
   // The update record lives in Lua as long as something holds it; it must not reach this component.
-  DetachUpdateRecord(update_record_);
+  // Detached last: clearing the binding points it back at the component.
   ClearBinding();
+  DetachUpdateRecord(update_record_);
 }
 
 std::string LuaComponent::Describe() const {

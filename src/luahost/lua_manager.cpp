@@ -8,13 +8,13 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "lua/stack_guard.h"
+#include "lua/state.h"
 #include "lua/table.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/disposable_behaviour.h"
 #include "luahost/kept_environments.h"
 #include "luahost/lua_audio_manager.h"
 #include "luahost/persistent_loader.h"
-#include "luahost/update_records.h"
 #include "tween/tweens.h"
 
 namespace {
@@ -211,125 +211,70 @@ void LuaManager::Update() {
   }
 }
 
-// Every entry of a copy of the registered list, in order, with dt; an error ends the pass. The entries
-// of the manager's environment run in one protected call of one Lua loop over the pass list, which is
-// that copy: rebuilt only when it went stale, and left as it is while the pass runs.
+// Calls every entry of the pass list, in order, with dt; an error ends the pass. Runs inside one
+// protected call, so the frame pays for one error boundary instead of one per entry. Nothing here owns
+// C++ resources across lua_call, whose errors unwind with longjmp; every entry was checked to belong to
+// this environment, and stays referenced until the pass ends, so pushing it cannot fail. A component's
+// update record is called as record[1](record[2], dt), so that its "Update" gets its table with nothing
+// in between.
+int LuaManager::RunUpdatePass(lua_State* L) {
+  const auto* entries = static_cast<const std::vector<PassEntry>*>(lua_touserdata(L, 1));
+  const lua_Number dt = lua_tonumber(L, 2);
+  for (const PassEntry& entry : *entries) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, entry.slot);
+    if (entry.record) {
+      lua_rawgeti(L, -1, 1);
+      lua_rawgeti(L, -2, 2);
+      lua_pushnumber(L, dt);
+      lua_call(L, 2, 0);
+      lua_pop(L, 1);
+    } else {
+      lua_pushnumber(L, dt);
+      lua_call(L, 1, 0);
+    }
+  }
+  return 0;
+}
+
+// Walks the list as it was when the pass began: entries registered during the pass run from the next
+// frame on, and one removed during the pass still runs in it.
 void LuaManager::UpdatePass(float dt) {
   if (m_rgUpdateActions.empty()) return;
   lua_State* L = _luaEnvironment ? _luaEnvironment->L() : nullptr;
-  if (L != nullptr) {
-    if (_passList.Data() != lua::detail::Data(L) && _passForm != PassList::Foreign) _passForm = PassList::Stale;
-    if (_passForm == PassList::Stale) RebuildPassList(L);
+  lua::detail::StateData* here = L != nullptr ? lua::detail::Data(L) : nullptr;
+  bool allHere = here != nullptr;
+  _passEntries.clear();
+  for (const RegisteredUpdate& entry : m_rgUpdateActions) {
+    const lua::Ref& ref = *entry.action.GetRef();
+    if (ref.Data() != here) {
+      allHere = false;
+      break;
+    }
+    _passEntries.push_back({ref.Slot(), entry.record});
   }
-  if (L != nullptr && _passForm != PassList::Foreign) {
-    // The helpers were made by the rebuild, so reading them needs no memory.
-    if (!lua_checkstack(L, 5)) throw std::runtime_error("LuaManager: Lua stack overflow");
-    luahost::PushUpdateHelper(
-        L, _passForm == PassList::Records ? luahost::UpdateHelper::RunRecords : luahost::UpdateHelper::RunFunctions);
-    _passList.Push(L);
-    lua_pushinteger(L, static_cast<lua_Integer>(_passCount));
-    lua_pushnumber(L, dt);
+  if (allHere) {
+    // The list holds registry slots; UnregisterUpdate keeps what it removes alive until the pass ends.
     _passing = true;
     struct EndOfPass {
-      bool& passing;
-      ~EndOfPass() { passing = false; }
-    } end{_passing};
-    lua::ProtectedCall(L, 3, 0);
+      LuaManager& manager;
+      ~EndOfPass() {
+        manager._passing = false;
+        manager._passEntries.clear();
+        manager._removedDuringPass.clear();
+      }
+    } end{*this};
+    lua_pushcfunction(L, &LuaManager::RunUpdatePass);
+    lua_pushlightuserdata(L, &_passEntries);
+    lua_pushnumber(L, dt);
+    lua::ProtectedCall(L, 2, 0);
     return;
   }
   // Entries of an environment a restart left behind, or of a script's, run one by one, each in its own
-  // environment.
-  m_tmpUpdateActions.clear();
-  for (const RegisteredUpdate& entry : m_rgUpdateActions) m_tmpUpdateActions.push_back(entry.action);
-  struct ClearAfterwards {
-    std::vector<UpdateAction>& list;
-    ~ClearAfterwards() { list.clear(); }
-  } clear{m_tmpUpdateActions};
-  for (const UpdateAction& action : m_tmpUpdateActions) action(dt);
-}
-
-// The pass list of `L`'s environment from the registered list, or Foreign when an entry belongs to
-// another environment.
-void LuaManager::RebuildPassList(lua_State* L) {
-  lua::detail::StateData* here = lua::detail::Data(L);
-  bool records = false;
-  for (const RegisteredUpdate& entry : m_rgUpdateActions) {
-    if (entry.action.GetRef()->Data() != here) {
-      _passForm = PassList::Foreign;
-      return;
-    }
-    records = records || entry.record;
-  }
-  const bool reuse = _passList.Data() == here && !_passList.IsNil();
-  const std::size_t before = reuse ? _passCount : 0;
-  int slot = LUA_NOREF;
-  lua::detail::ProtectedPush(L, [&](lua_State* S) {
-    luahost::PushUpdateHelper(S, luahost::UpdateHelper::CallPlain);  // makes every helper the pass needs
-    const int callPlain = lua_gettop(S);
-    if (reuse) {
-      _passList.Push(S);
-    } else {
-      lua_createtable(S, static_cast<int>(m_rgUpdateActions.size()), 0);
-    }
-    const int list = lua_gettop(S);
-    lua_Integer i = 0;
-    for (const RegisteredUpdate& entry : m_rgUpdateActions) {
-      if (records && !entry.record) {
-        lua_createtable(S, 2, 0);
-        lua_pushvalue(S, callPlain);
-        lua_rawseti(S, -2, 1);
-        entry.action.Push(S);
-        lua_rawseti(S, -2, 2);
-      } else {
-        entry.action.Push(S);
-      }
-      lua_rawseti(S, list, ++i);
-    }
-    for (auto j = static_cast<lua_Integer>(before); j > i; --j) {
-      lua_pushnil(S);
-      lua_rawseti(S, list, j);
-    }
-    if (!reuse) slot = luaL_ref(S, LUA_REGISTRYINDEX);  // taken here, under the protection
-    lua_settop(S, 0);
-    return 0;
-  });
-  if (!reuse) _passList = lua::Ref::Adopt(L, slot);
-  _passCount = m_rgUpdateActions.size();
-  _passForm = records ? PassList::Records : PassList::Functions;
-}
-
-// Appends an entry about to be registered, which needs no record of its own in this form.
-void LuaManager::AppendToPassList(lua_State* L, const UpdateAction& action) {
-  lua::detail::ProtectedPush(L, [&](lua_State* S) {
-    _passList.Push(S);
-    action.Push(S);
-    lua_rawseti(S, -2, static_cast<lua_Integer>(_passCount) + 1);
-    lua_settop(S, 0);
-    return 0;
-  });
-  ++_passCount;
-}
-
-// Closes the gap an unregistered entry leaves; moving values between slots the list has never needs
-// memory. A pass that is running keeps the list as it started.
-void LuaManager::RemoveFromPassList(std::size_t index) {
-  if (_passForm == PassList::Stale) return;
-  lua_State* L = _passList.State();
-  if (_passing || _passForm == PassList::Foreign || L == nullptr) {
-    _passForm = PassList::Stale;
-    return;
-  }
-  lua::StackGuard guard(L);
-  _passList.Push(L);
-  const auto count = static_cast<lua_Integer>(_passCount);
-  for (auto j = static_cast<lua_Integer>(index) + 1; j < count; ++j) {
-    lua_rawgeti(L, -1, j + 1);
-    lua_rawseti(L, -2, j);
-  }
-  lua_pushnil(L);
-  lua_rawseti(L, -2, count);
-  lua_pop(L, 1);
-  --_passCount;
+  // environment (a record is callable itself), from a copy that shares their references.
+  std::vector<UpdateAction> copy;
+  copy.reserve(m_rgUpdateActions.size());
+  for (const RegisteredUpdate& entry : m_rgUpdateActions) copy.push_back(entry.action);
+  for (const UpdateAction& action : copy) action(dt);
 }
 
 void LuaManager::FixedUpdate() {
@@ -355,34 +300,19 @@ void LuaManager::RegisterUpdate(UpdateAction update) {
         "LuaManager.RegisterUpdate: the update is nil; pass the function to call every frame with the frame "
         "time");
   }
-  AddUpdate(std::move(update), false);
+  m_rgUpdateActions.push_back({std::move(update), false});
 }
 
 void LuaManager::RegisterUpdateRecord(UpdateAction record) {
   if (!record) throw std::invalid_argument("LuaManager.RegisterUpdateRecord: no update record");
-  AddUpdate(std::move(record), true);
-}
-
-// A pass that is running took its count before, so an entry appended now waits for the next frame.
-void LuaManager::AddUpdate(UpdateAction action, bool record) {
-  m_rgUpdateActions.reserve(m_rgUpdateActions.size() + 1);  // so that nothing fails once the list has it
-  lua_State* L = _passList.State();
-  const bool fits = (_passForm == PassList::Functions && !record) || (_passForm == PassList::Records && record);
-  if (fits && L != nullptr && action.GetRef()->Data() == _passList.Data()) {
-    AppendToPassList(L, action);
-    m_rgUpdateActions.push_back({std::move(action), record});
-    return;
-  }
-  if (_passForm != PassList::Foreign) _passForm = PassList::Stale;
-  m_rgUpdateActions.push_back({std::move(action), record});
+  m_rgUpdateActions.push_back({std::move(record), true});
 }
 
 void LuaManager::UnregisterUpdate(const UpdateAction& update) {
   for (auto it = m_rgUpdateActions.begin(); it != m_rgUpdateActions.end(); ++it) {
     if (it->action == update) {
-      const auto index = static_cast<std::size_t>(it - m_rgUpdateActions.begin());
+      if (_passing) _removedDuringPass.push_back(std::move(it->action));
       m_rgUpdateActions.erase(it);
-      RemoveFromPassList(index);
       return;
     }
   }

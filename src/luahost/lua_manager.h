@@ -95,10 +95,7 @@ class LuaManager : public engine::Behaviour {
  private:
   void Teardown();
   void UpdatePass(float dt);
-  void AddUpdate(UpdateAction action, bool record);
-  void RebuildPassList(lua_State* L);
-  void AppendToPassList(lua_State* L, const UpdateAction& action);
-  void RemoveFromPassList(std::size_t index);
+  static int RunUpdatePass(lua_State* L);
   void CheckGlobals() const;
   void ReadGlobals();
   void StopAfterFailedInitialize();
@@ -128,20 +125,13 @@ class LuaManager : public engine::Behaviour {
     bool record;  // a Lua component's update record
   };
   std::vector<RegisteredUpdate> m_rgUpdateActions;
-  // The copy a pass walks when it calls the entries one by one. The copy shares the entries'
-  // references, so one removed during a pass still runs in it.
-  std::vector<UpdateAction> m_tmpUpdateActions;
-
-  // The registered list as a Lua list of the environment's, which the pass hands to one Lua loop: the
-  // functions themselves, or, once a component's record is among them, records (plain functions get one
-  // of their own). It follows the registered list entry for entry, so no pass needs to copy it; a pass
-  // runs up to the count it started with, so entries added meanwhile wait for the next frame, and an
-  // entry removed meanwhile leaves the list as it is (and stale) until the pass has ended. Stale: it is
-  // rebuilt before the next pass. Foreign: some entry belongs to another environment (of a restart, or a
-  // script's), and the pass calls them one by one, each in its own.
-  enum class PassList { Stale, Functions, Records, Foreign };
-  PassList _passForm = PassList::Stale;
-  lua::Ref _passList;
-  std::size_t _passCount = 0;  // its length
+  // What a pass in the manager's environment walks: the registry slots of the entries as they were when
+  // it began, and the entries removed since, which keep their slots until it ends.
+  struct PassEntry {
+    int slot;
+    bool record;
+  };
+  std::vector<PassEntry> _passEntries;
+  std::vector<UpdateAction> _removedDuringPass;
   bool _passing = false;
 };

@@ -115,12 +115,14 @@ TEST_F(LuaManagerTest, ChangesDuringAPassTakeEffectOnTheNextFrame) {
     local m = Host.LuaManager.Instance
     function late() log[#log + 1] = "late" end
     function second() log[#log + 1] = "second" end
+    function later() log[#log + 1] = "later" end
     function first()
       log[#log + 1] = "first"
       if not done then
         done = true
         m:RegisterUpdate(late)       -- runs from the next frame
         m:UnregisterUpdate(second)   -- still runs in this pass
+        m:RegisterUpdate(later)      -- may be handed what the removed entry let go of
       end
     end
     m:RegisterUpdate(first)
@@ -129,7 +131,7 @@ TEST_F(LuaManagerTest, ChangesDuringAPassTakeEffectOnTheNextFrame) {
   world.Step(0.1f);
   EXPECT_EQ(Eval("table.concat(log, ' ')"), "first second");
   world.Step(0.1f);
-  EXPECT_EQ(Eval("table.concat(log, ' ')"), "first second first late");
+  EXPECT_EQ(Eval("table.concat(log, ' ')"), "first second first late later");
 }
 
 TEST_F(LuaManagerTest, AnErrorEndsTheFrameStepAndTheNextFrameRunsAgain) {
