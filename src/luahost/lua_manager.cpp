@@ -41,10 +41,12 @@ luahost::TeardownStep LuaManager::AddTeardownStep(engine::World& world, Teardown
   return world.Service<luahost::TeardownSteps>().Add(stage, std::move(step));
 }
 
-// The newest manager wins: an older one is destroyed with its scene object.
+// The newest manager wins: an older one of the same world is destroyed with its scene object. One of
+// another world belongs to that world, which alone may destroy it; it only stops being the instance.
 void LuaManager::Awake() {
   if (LuaManager* previous = Instance.Get(); previous != nullptr && previous != this) {
-    engine::World::Current().Destroy(previous->GetSceneObject());
+    engine::SceneObject& object = previous->GetSceneObject();
+    if (&object.GetWorld() == &GetSceneObject().GetWorld()) object.GetWorld().Destroy(object);
     Instance = nullptr;
   }
   GetSceneObject().DontDestroyOnLoad();

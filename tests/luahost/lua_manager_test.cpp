@@ -202,6 +202,21 @@ TEST_F(LuaManagerTest, NewestManagerWins) {
   EXPECT_TRUE(second.IsDontDestroyOnLoad());
 }
 
+TEST_F(LuaManagerTest, AManagerOfAnotherWorldStaysThereAndTheNewestIsTheInstance) {
+  engine::Ref<LuaManager> first(manager);
+  {
+    engine::World other;
+    LuaManager& newer = other.CreateSceneObject("Lua Manager").AddComponent<LuaManager>();
+    EXPECT_EQ(LuaManager::Instance.Get(), &newer);
+    other.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_FALSE(engine::IsNull(first));
+  }
+  EXPECT_EQ(LuaManager::Instance.Get(), nullptr);  // the other world's manager went with it
+  world.Step(0.1f);
+  EXPECT_FALSE(engine::IsNull(first));
+}
+
 TEST_F(LuaManagerTest, MemoryIsZeroWithoutEnvironmentAndWholeKilobytesWithOne) {
   EXPECT_EQ(manager->GetMemory(), 0);
   Start(RecordingEntry());
