@@ -1,5 +1,7 @@
 #include "luahost/lua_manager.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "engine/log.h"
@@ -320,11 +322,26 @@ void LuaManager::UnregisterUpdate(const UpdateAction& update) {
   }
 }
 
+namespace {
+
+// The entry module's constructors are read by Initialize and dropped again by the teardown.
+void RequireConstructor(bool present, const char* name) {
+  if (present) return;
+  throw std::logic_error(fmt::format(
+      "LuaManager.{0}: Initialize has not run (or the Lua side has stopped), so there is no \"{0}\" of the "
+      "entry module to call",
+      name));
+}
+
+}  // namespace
+
 lua::Ref LuaManager::CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName) {
+  RequireConstructor(static_cast<bool>(_createLuaComponentByNameHandler), "CreateLuaComponentByName");
   return _createLuaComponentByNameHandler(go, typeName);
 }
 
 lua::Ref LuaManager::CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type) {
+  RequireConstructor(static_cast<bool>(_createLuaComponentByTypeHandler), "CreateLuaComponentByType");
   return _createLuaComponentByTypeHandler(go, type.Clone());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,6 +201,24 @@ TEST_F(LuaManagerTest, NewestManagerWins) {
   world.Step(0.1f);
   EXPECT_TRUE(engine::IsNull(first));
   EXPECT_TRUE(second.IsDontDestroyOnLoad());
+}
+
+TEST_F(LuaManagerTest, ComponentConstructorsBeforeInitializeNameTheCallAndTheMissingStart) {
+  engine::SceneObject& object = world.CreateSceneObject("Object");
+  const std::function<void()> calls[] = {
+      [&] { manager->CreateLuaComponentByName(&object, "Board"); },
+      [&] { manager->CreateLuaComponentByType(&object, lua::Ref()); },
+  };
+  const char* names[] = {"LuaManager.CreateLuaComponentByName", "LuaManager.CreateLuaComponentByType"};
+  for (int i = 0; i < 2; ++i) {
+    try {
+      calls[i]();
+      ADD_FAILURE() << names[i] << " succeeded";
+    } catch (const std::logic_error& error) {
+      EXPECT_NE(std::string(error.what()).find(names[i]), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("Initialize has not run"), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST_F(LuaManagerTest, AManagerOfAnotherWorldStaysThereAndTheNewestIsTheInstance) {
