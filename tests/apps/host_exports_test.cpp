@@ -414,6 +414,7 @@ TEST_F(HostExportsTest, TheDefinitionFileDescribesEveryExport) {
       "\n---@class LuaManager : Behaviour\n---@field Instance LuaManager # static, read-only\n",
       "---@field timeScale number\n",
       "---@field headers Zerun.Net.NameValueCollection\n",
+      "---@field unitList BadgeUnitInfo[]\n",  // a live list, typed as its elements
       "\nHost.Zerun = {}\n\nHost.Zerun.Common = {}\n",
   };
   for (const std::string& text : known) EXPECT_NE(defs.find(text), std::string::npos) << text;
