@@ -6,7 +6,10 @@ local Game = require("Game.Game")
 local Platform = require("Game.Platform")
 local Player = require("Game.Player")
 
-local FRAMES_PER_MOVE = 8
+-- A move every FRAMES_PER_MOVE frames once the rows have landed: the finger goes down on the chosen cell,
+-- stays there for PRESS_FRAMES frames while the cell swells, and comes up for the click.
+local FRAMES_PER_MOVE = 16
+local PRESS_FRAMES = 5
 
 -- A fixed seed, so every run plays the same game.
 math.randomseed(20261224)
@@ -28,13 +31,19 @@ function LuaUpdate(dt)
     if not auto then print("[demo] type a cell as 'x y' (each from 0 to 6) to clear its group, q to quit") end
     return
   end
-  if not auto or Game.over or Game.frames % FRAMES_PER_MOVE ~= 0 then return end
   local view = Game.boardView
-  local group = Player.choose(view.board)
-  if group then
-    view:TapCell(group[1][1], group[1][2])
-  else
-    view:Finish("no move left")
+  if not auto or Game.over or not view:IsPlaying() then return end
+  Game.playFrames = Game.playFrames + 1
+  local step = Game.playFrames % FRAMES_PER_MOVE
+  if step == PRESS_FRAMES then
+    view:ReleaseCell()
+  elseif step == 0 then
+    local group = Player.choose(view.board)
+    if group then
+      view:PressCell(group[1][1], group[1][2])
+    else
+      view:Finish("no move left")
+    end
   end
 end
 

@@ -13,20 +13,27 @@ local BoardView = Class.new("Game.BoardView")
 local PATTERN_BONUS = { [3] = 30, [4] = 60, [5] = 120, [6] = 90, [7] = 50 } -- by pattern kind
 local PATTERN_NAMES = { [3] = "line of 3", [4] = "line of 4", [5] = "line of 5", [6] = "cross", [7] = "square" }
 local DEALING, PLAYING, OVER = 0, 1, 2
+local DEAL_SNAPSHOT_FRAMES = 6
 
 function BoardView:Awake()
   self.width, self.height = tonumber(self.width), tonumber(self.height)
   self.cellSize = tonumber(self.cellSize)
   self.board = Board.new(self.width, self.height, Game.random)
-  self.scoreValue, self.moves, self.cells = 0, 0, {}
+  self.scoreValue, self.moves, self.cells, self.rows = 0, 0, {}, {}
   self.states:SetState(DEALING)
+  -- A row object per line of the board, whose first child holds the line's cells: the row wave on this
+  -- object flies those children in, one line after another.
   local transform = self.gameObject.transform
   for y = 0, self.height - 1 do
+    local row = Host.SceneFile.Instantiate(self.rowTemplate, transform)
+    row.name = "Row " .. y
+    row.transform.localPosition = Host.Vector3(0, ((self.height - 1) / 2 - y) * self.cellSize, 0)
+    local line = row.transform:GetChild(0)
+    self.rows[y + 1] = line
     for x = 0, self.width - 1 do
-      local cell = Host.SceneFile.Instantiate(self.cellTemplate, transform)
+      local cell = Host.SceneFile.Instantiate(self.cellTemplate, line)
       cell.name = x .. " " .. y
-      cell.transform.localPosition = Host.Vector3((x - (self.width - 1) / 2) * self.cellSize,
-        ((self.height - 1) / 2 - y) * self.cellSize, 0)
+      cell.transform.localPosition = Host.Vector3((x - (self.width - 1) / 2) * self.cellSize, 0, 0)
       local view = cell:GetLuaComponent(CellView)
       view:Show(self, x, y)
       self.cells[self.board:index(x, y)] = view
@@ -36,22 +43,49 @@ function BoardView:Awake()
   Game.boardView = self
   print(string.format("[demo] a %dx%d board of %d elements, rated %d by the host; %d moves to play",
     self.width, self.height, #Board.KINDS, Player.rate(self.board), Game.MOVES))
-  print(Render.board(self.board))
 end
 
-function BoardView:Start()
-  self.states:SetState(PLAYING)
-  print("[demo] board state: " .. self.states.CurrentState)
+-- While the rows fly in, every few frames the board as it stands: each line shifted by how far its row
+-- still has to go. Play begins once every row has landed.
+function BoardView:Update()
+  if self.dealt then return end
+  self.dealFrames = (self.dealFrames or 0) + 1
+  local landed, offsets = true, {}
+  for y, line in ipairs(self.rows) do
+    offsets[y] = math.floor(line.localPosition.x / self.cellSize * 2 + 0.5)
+    if offsets[y] ~= 0 then landed = false end
+  end
+  if landed then
+    print(Render.board(self.board))
+    self.dealt = true
+    self.states:SetState(PLAYING)
+    print(string.format("[demo] the rows flew in over %d frames; board state: %s", self.dealFrames,
+      self.states.CurrentState))
+  elseif self.dealFrames % DEAL_SNAPSHOT_FRAMES == 1 then
+    print(string.format("[demo] dealing, frame %d:", self.dealFrames))
+    print(Render.board(self.board, nil, offsets))
+  end
 end
 
 function BoardView:Paint()
   for i, view in ipairs(self.cells) do view:Paint(self.board.cells[i]) end
 end
 
--- A tap on the cell, as a finger would give it: through the event system to the cell's click handler.
-function BoardView:TapCell(x, y)
-  local rect = self.cells[self.board:index(x, y)].gameObject:GetComponent("RectTransform")
-  Host.EventSystem.Tap(rect:ScreenRect().center)
+-- A finger on the cell, through the event system: it goes down now and comes up in ReleaseCell, which
+-- makes the click. Meanwhile the cell's button feedback swells it.
+function BoardView:PressCell(x, y)
+  self.pressed = self.cells[self.board:index(x, y)].gameObject:GetComponent("RectTransform"):ScreenRect().center
+  Host.EventSystem.PointerDown(0, self.pressed)
+end
+
+function BoardView:ReleaseCell()
+  if not self.pressed then return end
+  Host.EventSystem.PointerUp(0, self.pressed)
+  self.pressed = nil
+end
+
+function BoardView:IsPlaying()
+  return self.dealt and not Game.over
 end
 
 function BoardView:Click(x, y)
@@ -71,6 +105,8 @@ function BoardView:Click(x, y)
     found[#found + 1] = PATTERN_NAMES[p.Type] .. " (" .. #p.XList .. " cells)"
   end
   self.scoreValue = self.scoreValue + gained
+  local scale = self.cells[self.board:index(x, y)].gameObject.transform.localScale.x
+  if scale > 1.001 then print(string.format("[demo] the chosen cell (%d, %d) swells to %.2f under the finger", x, y, scale)) end
   print(string.format("[demo] move %d: clears %d cells at (%d, %d)%s: +%d, score %d", self.moves, #group, x, y,
     #found > 0 and ", patterns " .. table.concat(found, ", ") or "", gained, self.scoreValue))
   print(Render.board(self.board, group))

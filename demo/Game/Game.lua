@@ -6,5 +6,6 @@ return {
   boardView = nil,
   over = false,
   frames = 0,
+  playFrames = 0, -- frames since the rows landed
   componentUpdates = 0,
 }

@@ -16,14 +16,17 @@ function Render.cell(v, marked)
   return text
 end
 
-function Render.board(board, group)
+-- The board, the cells of `group` marked; `offsets` (one per line, in cells) shifts lines that are
+-- still on their way in.
+function Render.board(board, group, offsets)
   local marked = {}
   for _, cell in ipairs(group or {}) do marked[board:index(cell[1], cell[2])] = true end
   local lines = {}
   for y = 0, board.height - 1 do
     local row = {}
     for x = 0, board.width - 1 do row[#row + 1] = Render.cell(board:get(x, y), marked[board:index(x, y)]) end
-    lines[#lines + 1] = "  " .. table.concat(row, " ")
+    local shift = offsets and offsets[y + 1] or 0
+    lines[#lines + 1] = "  " .. string.rep(" ", shift) .. table.concat(row, " ")
   end
   return table.concat(lines, "\n")
 end

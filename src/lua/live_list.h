@@ -28,6 +28,7 @@
 
 #include "lua/class_info.h"
 #include "lua/convert.h"
+#include "lua/lua_type_name.h"
 #include "lua/stack_guard.h"
 #include "lua/type_error.h"
 #include "lua/user_type.h"
@@ -68,6 +69,8 @@ class ListAccessor final : public ListAccess {
  public:
   using List = std::vector<V>;
   explicit ListAccessor(List C::*member) : member_(member) {}
+
+  LuaTypeFn Type() const override { return &LuaTypeName<List>; }
 
   void* Resolve(lua_State* L, int ownerIdx) const override {
     T* owner = CheckPointer<T>(L, ownerIdx);

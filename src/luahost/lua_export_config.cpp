@@ -33,9 +33,19 @@ const std::vector<std::string> LuaExportConfig::LuaCallHost = {
     // Host types marked for export on the type.
     "RigAnimator", "AnimatorExtension", "AnimationMainCamShake", "OAID", "TapTap",
     "Zerun.PM.DefaultPaymentMethodSelector",
-    // The engine's.
+    // The engine's: the core, scenes and bundles; the math records; the UI and its event system; the
+    // animation pieces and the skeletal animation runtime.
     "Application", "Time", "Debug", "Object", "SceneObject", "Component", "Transform", "Behaviour",
-    "AssetBundle", "DataAsset", "Font",
+    "AssetBundle", "DataAsset", "Font", "Scene", "SceneFile", "LoadSceneMode",  //
+    "Vector2", "Vector3", "Color", "Color32", "Rect",                           //
+    "RectTransform", "Graphic", "Text", "MeshText", "Image", "RawImage", "Sprite", "Texture", "Button",
+    "Canvas", "CanvasGroup", "Renderer", "ParticleSystem", "HsvModifier", "ScrollRect", "LoopScrollList",
+    "Camera", "EventSystem", "EventTrigger", "BaseEventData", "PointerEventData", "AxisEventData",
+    "RaycastResult", "MoveDirection",  //
+    "AnimationCurve", "Keyframe", "WrapMode", "AnimationClip", "AnimationEvent", "Animation",
+    "AnimationState", "Animator", "AnimatorStateInfo", "RuntimeAnimatorController", "PlayableDirector",
+    "TimelineAsset", "SkeletonData", "SkeletalAnimation", "SkeletalAnimationState", "TrackEntry",
+    "SceneSkeletalAnimation", "UiSkeletalAnimation",
     // The tween library's.
     "Tweens", "Tween", "Tweener", "Sequence", "Ease", "LoopType", "ScrambleMode",
     // The WebSocket client's and the crash-reporting agent's.

@@ -231,6 +231,11 @@ TEST(HostRun, DemoGameRunsItsFramesAndQuits) {
   EXPECT_NE(run.out.find("[demo] history: 12 moves through 3 item objects"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] goals: score "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("board state: over"), std::string::npos) << run.out;
+  // The presentation toolkit at work: the row wave, the button feedback of the pressed cell, the score's
+  // count.
+  EXPECT_NE(run.out.find("[demo] the rows flew in over "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("swells to 1.20 under the finger"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[demo] the score counts up: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[demo] LuaDestroy"), std::string::npos) << run.out;
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/scene/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/ui/camera.h"
@@ -33,9 +34,7 @@ namespace {
 // exported, so that it is struck from here), and every missing name must be here: the list shrinks to
 // empty as the exports land. A callable shape whose types are all exported needs its C++ signature in
 // ShapeCases below.
-const std::set<std::string> kExpectedMissing = {
-    // Scene files are loaded by path (SceneFile); the engine has no scene handle to pass.
-    "Scene"};
+const std::set<std::string> kExpectedMissing = {};
 
 class HostExportsTest : public ::testing::Test {
  protected:
@@ -244,7 +243,11 @@ std::vector<ShapeCase> ShapeCases() {
       Case<void()>([](const Context& c) { FromLua<std::function<void()>>(c.L, "nil")(); }),
       Case<void(float)>([](const Context& c) { FromLua<std::function<void(float)>>(c.L, "nil")(0.5f); }),
       Case<void()>([](const Context& c) { FromLua<std::function<void()>>(c.L, "nil")(); }),
-      {},  // (Scene, integer)
+      Case<void(engine::Scene, int)>([](const Context& c) {
+        FromLua<Function<void(engine::Scene, int)>>(c.L, "nil")(
+            engine::Scene("Scenes/A.scene.json", 1, {c.object}),
+            static_cast<int>(engine::LoadSceneMode::Additive));
+      }),
       Case<void(int)>([](const Context& c) { FromLua<Function<void(int)>>(c.L, "nil")(5); }),
       Case<void(bool)>([](const Context& c) { FromLua<Function<void(bool)>>(c.L, "nil")(false); }),
       Case<void(engine::Vector2)>([](const Context& c) {
@@ -411,6 +414,7 @@ TEST_F(HostExportsTest, TheDefinitionFileDescribesEveryExport) {
       "\n---@class LuaManager : Behaviour\n---@field Instance LuaManager # static, read-only\n",
       "---@field timeScale number\n",
       "---@field headers Zerun.Net.NameValueCollection\n",
+      "---@field unitList BadgeUnitInfo[]\n",  // a live list, typed as its elements
       "\nHost.Zerun = {}\n\nHost.Zerun.Common = {}\n",
   };
   for (const std::string& text : known) EXPECT_NE(defs.find(text), std::string::npos) << text;

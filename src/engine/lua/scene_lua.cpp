@@ -6,20 +6,37 @@
 #include "engine/component.h"
 #include "engine/lua/engine_lua_parts.h"
 #include "engine/platform/packaged_assets.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_types.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "lua/exports.h"
+#include "lua/function.h"
 #include "lua/stack_guard.h"
 
 namespace {
 
 // The scene files of the packaged assets a world has read, by path: a template made again and again is
-// read and checked once.
+// read and checked once. Loads of whole scenes are numbered and told to the world's "sceneLoaded"
+// listener.
 class SceneFiles {
  public:
+  using LoadedListener = lua::Function<void(engine::Scene, int)>;
+
+  LoadedListener sceneLoaded;
+
+  std::vector<engine::SceneObject*> Load(engine::World& world, const std::string& path) {
+    std::vector<engine::SceneObject*> roots = Get(path).Instantiate(world);
+    if (sceneLoaded) {
+      // A copy: the listener may replace itself.
+      const LoadedListener listener = sceneLoaded;
+      listener(engine::Scene(path, ++loads_, roots), static_cast<int>(engine::LoadSceneMode::Additive));
+    }
+    return roots;
+  }
+
   const engine::SceneFile& Get(const std::string& path) {
     auto found = files_.find(path);
     if (found != files_.end()) return found->second;
@@ -30,6 +47,7 @@ class SceneFiles {
 
  private:
   std::map<std::string, engine::SceneFile> files_;
+  int loads_ = 0;
 };
 
 // A component type as Lua names it: the name of an exported class, or its class table (Host.Text).
@@ -96,14 +114,30 @@ void engine_lua::RegisterSceneLua(lua::Exports& exports) {
       .Property("localEulerAngles", &Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles)
       .Property("eulerAngles", &Transform::EulerAngles, &Transform::SetEulerAngles);
 
-  // Scene files of the packaged assets: Load makes a file's objects beside the others and answers its
-  // roots; Instantiate makes a template's objects under a parent and answers its first root.
+  exports.Class<engine::Scene>("Scene")
+      .Property("name", &engine::Scene::Name)
+      .Property("path", &engine::Scene::Path)
+      .Property("handle", &engine::Scene::Handle)
+      .Property("isLoaded", &engine::Scene::IsLoaded)
+      .Property("rootCount", &engine::Scene::RootCount)
+      .Method("GetRootGameObjects", &engine::Scene::GetRootGameObjects);
+  exports.StaticClass("LoadSceneMode")
+      .StaticProperty("Single", [] { return engine::LoadSceneMode::Single; })
+      .StaticProperty("Additive", [] { return engine::LoadSceneMode::Additive; });
+
+  // Scene files of the packaged assets: Load makes a file's objects beside the others, answers its roots
+  // and calls sceneLoaded (scene, mode) when Lua has set it; Instantiate makes a template's objects under a
+  // parent and answers its first root.
+  auto files = [] { return &engine::World::Current().Service<SceneFiles>(); };
   exports.StaticClass("SceneFile")
       .Static("Load",
               [](const std::string& path) {
                 engine::World& world = engine::World::Current();
-                return world.Service<SceneFiles>().Get(path).Instantiate(world);
+                return world.Service<SceneFiles>().Load(world, path);
               })
+      .StaticProperty(
+          "sceneLoaded", [files] { return files()->sceneLoaded; },
+          [files](SceneFiles::LoadedListener listener) { files()->sceneLoaded = std::move(listener); })
       .Static("Instantiate", [](const std::string& path, Transform* parent) {
         engine::World& world = engine::World::Current();
         std::vector<SceneObject*> roots = world.Service<SceneFiles>().Get(path).Instantiate(

@@ -13,6 +13,7 @@
 #include "lua/protected_call.h"
 #include "lua/state.h"
 #include "support/temp_dir.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -85,6 +86,39 @@ TEST_F(EngineLuaTest, SceneObjectsAreMadeFoundArrangedAndDestroyedFromLua) {
   world.Step(0.01f);
   EXPECT_EQ(world.Find("Board"), nullptr);
   EXPECT_TRUE(world.RootObjects().empty()) << "the cell went with its parent";
+}
+
+// Each load of a whole scene is told to the listener Lua set, with the scene it made and how it joined
+// the world; the scene's roots drop out of it as they are destroyed.
+TEST_F(EngineLuaTest, SceneLoadsAreToldToTheListenerWithTheirScene) {
+  test_support::TempDir dir;
+  test_support::WriteText(dir.Path() / "Scenes" / "Two.scene.json",
+                          R"({"objects": [{"id": "a", "name": "A"}, {"id": "b", "name": "B"}]})");
+  engine::AppConfig config;
+  config.packagedAssetsPath = dir.Path();
+  engine::Application::Configure(config);
+  lua::DoString(L,
+                "loads = {}\n"
+                "Host.SceneFile.sceneLoaded = function(scene, mode)\n"
+                "  loads[#loads + 1] = scene\n"
+                "  seen = scene.name .. ' ' .. scene.handle .. ' ' .. scene.rootCount .. ' ' .. mode\n"
+                "end\n"
+                "local roots = Host.SceneFile.Load('Scenes/Two.scene.json')\n"
+                "first = loads[1]\n"
+                "Host.SceneObject.Destroy(roots[1])");
+  EXPECT_EQ(Eval("seen"), "Two 1 2 1");
+  EXPECT_EQ(Eval("Host.LoadSceneMode.Additive"), "1");
+  EXPECT_EQ(Eval("first.path"), "Scenes/Two.scene.json");
+  world.Step(0.01f);  // the destroyed root goes at the end of the frame
+  EXPECT_EQ(Eval("first.rootCount"), "1");
+  EXPECT_EQ(Eval("first:GetRootGameObjects()[1].name"), "B");
+  EXPECT_EQ(Eval("first.isLoaded"), "true");
+
+  lua::DoString(L, "Host.SceneFile.Load('Scenes/Two.scene.json')");
+  EXPECT_EQ(Eval("seen"), "Two 2 2 1");
+  lua::DoString(L, "Host.SceneFile.sceneLoaded = nil; Host.SceneFile.Load('Scenes/Two.scene.json')");
+  EXPECT_EQ(Eval("#loads"), "2");
+  engine::Application::Configure(engine::AppConfig{});
 }
 
 TEST_F(EngineLuaTest, ComponentsReachTheirObjectAndBehavioursAreEnabledFromLua) {
