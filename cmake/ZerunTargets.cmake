@@ -29,12 +29,34 @@ endfunction()
 # with CTest, labelled by the folder of tests/ it sits in (ctest -L storage runs the storage tests), each
 # test in a process of its own; with ONE_PROCESS the binary is one CTest test, for binaries whose set-up
 # is costly (a Java machine).
+#
+# Every test binary reuses one precompiled header of GoogleTest and the standard headers the tests share,
+# made once by the target zerun_test_headers: parsing them again for each test file was a large part of
+# the build's time.
+function(zerun_test_headers)
+  if(TARGET zerun_test_headers)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/zerun_test_headers.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The precompiled header of the test binaries is made from this file.\n")
+  endif()
+  add_library(zerun_test_headers OBJECT ${source})
+  target_link_libraries(zerun_test_headers PRIVATE GTest::gtest GTest::gmock)
+  target_include_directories(zerun_test_headers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  zerun_warnings(zerun_test_headers normal)
+  target_precompile_headers(zerun_test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory> <functional> <filesystem>)
+endfunction()
+
 function(zerun_test name)
   cmake_parse_arguments(ARG "ONE_PROCESS" "" "SOURCES;LIBS" ${ARGN})
+  zerun_test_headers()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zerun_warnings(${name} normal)
+  target_precompile_headers(${name} REUSE_FROM zerun_test_headers)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" label "${folder}")
   if(ARG_ONE_PROCESS)
