@@ -27,6 +27,7 @@ struct scene_detail::SceneData {
   scene_detail::IdMap byId;
   std::vector<std::size_t> roots;     // in the file's order
   std::vector<std::size_t> creation;  // parents before children, siblings in the file's order
+  std::vector<scene_detail::FoundReference> references;  // in the order the fields read them
 };
 
 namespace scene_detail {
@@ -70,8 +71,35 @@ bool Reading::Accepts(const ReferenceTarget& target, void (*throwPointer)()) con
   return accepted;
 }
 
+Object* Reading::MadeFor(const FoundReference& found) const {
+  SceneObject& object = *made_->objects[found.object];
+  switch (found.kind) {
+    case FoundReference::Kind::Object:
+      return &object;
+    case FoundReference::Kind::Transform:
+      return &object.GetTransform();
+    case FoundReference::Kind::Component:
+      break;
+  }
+  return made_->components[found.object][found.component];
+}
+
 Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target) const {
   if (value.IsNull()) return nullptr;
+  if (made_ == nullptr) {
+    FoundReference found = Find(value, target);
+    if (recording_ != nullptr) recording_->push_back(found);
+    return nullptr;
+  }
+  // The same value read in the same order as when the file was checked: found then.
+  if (found_ != nullptr && next_found_ < found_->size() && (*found_)[next_found_].value == value.json_) {
+    return MadeFor((*found_)[next_found_++]);
+  }
+  return MadeFor(Find(value, target));
+}
+
+FoundReference Reading::Find(const SceneValue& value, const ReferenceTarget& target) const {
+  using Kind = FoundReference::Kind;
   static const std::vector<std::string> kMembers{"ref", "component", "index"};
   if (!value.IsRecord()) value.Fail("a reference {\"ref\": \"<object id>\"} or null expected");
   std::optional<SceneValue> ref, component, at;
@@ -102,10 +130,8 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
 
   if (!component) {
     if (at) value.Fail("\"index\" counts components of the type \"component\" names");
-    if (Accepts(target, &ThrowPointer<SceneObject>)) return made_ ? made_->objects[object] : nullptr;
-    if (Accepts(target, &ThrowPointer<Transform>)) {
-      return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
-    }
+    if (Accepts(target, &ThrowPointer<SceneObject>)) return {value.json_, Kind::Object, object, 0};
+    if (Accepts(target, &ThrowPointer<Transform>)) return {value.json_, Kind::Transform, object, 0};
     value.Fail(
         fmt::format("this field wants a {}: name its component, as {{\"ref\": \"{}\", \"component\": "
                     "\"{}\"}}",
@@ -123,7 +149,7 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
     if (!Accepts(target, &ThrowPointer<Transform>)) {
       component->Fail(fmt::format("this field wants a {}, not a Transform", wanted()));
     }
-    return made_ ? static_cast<Object*>(&made_->objects[object]->GetTransform()) : nullptr;
+    return {value.json_, Kind::Transform, object, 0};
   }
   std::int64_t seen = 0;
   for (std::size_t i = 0; i < entry.components.size(); ++i) {
@@ -132,7 +158,7 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
     if (!Accepts(target, candidate.type->throwPointer)) {
       component->Fail(fmt::format("this field wants a {}, not a {}", wanted(), typeName));
     }
-    return made_ ? static_cast<Object*>(made_->components[object][i]) : nullptr;
+    return {value.json_, Kind::Component, object, i};
   }
   if (seen == 0) component->Fail(fmt::format("{} has no component {}", DescribeObject(object), typeName));
   value.Fail(fmt::format("{} has {} component{} {}, so none at index {}", DescribeObject(object), seen,
@@ -287,7 +313,7 @@ class Checker {
       }
     }
     ComponentEntry& component =
-        entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}});
+        entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}, {}});
     if (auto enabled = json.find("enabled"); enabled != json.end()) {
       if (!info->isBehaviour) {
         FailAt(object, at + "/enabled",
@@ -374,18 +400,51 @@ class Checker {
   scene_detail::SceneData& data_;
 };
 
-// Reads every field of every component, setting them on what `made` holds, or only checking them.
-void ReadFields(const scene_detail::SceneData& data, const scene_detail::Made* made) {
-  scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, made);
+// Reads every field of every component once: a value without references is kept for every component
+// made from the file, the references of the others are kept for reading them again.
+void CheckFields(scene_detail::SceneData& data) {
+  scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, nullptr);
+  reading.RecordFound(data.references);
+  for (std::size_t object = 0; object < data.objects.size(); ++object) {
+    ObjectEntry& entry = data.objects[object];
+    for (std::size_t c = 0; c < entry.components.size(); ++c) {
+      ComponentEntry& component = entry.components[c];
+      if (component.fields == nullptr) continue;
+      component.kept.reserve(component.declared.size());
+      std::size_t i = 0;
+      for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
+        const scene_detail::FieldInfo& field = *component.declared[i];
+        SceneValue value = reading.Field(*it, object, c, it.key());
+        if (!field.keep) {
+          field.read(nullptr, value);
+          component.kept.emplace_back();
+          continue;
+        }
+        const std::size_t references = reading.FoundCount();
+        scene_detail::KeptField kept = field.keep(value);
+        component.kept.push_back(reading.FoundCount() == references ? std::move(kept) : nullptr);
+      }
+    }
+  }
+}
+
+// Sets every field of every component that `made` holds.
+void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& made) {
+  scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, &made);
+  reading.ReplayFound(data.references);
   for (std::size_t object = 0; object < data.objects.size(); ++object) {
     const ObjectEntry& entry = data.objects[object];
     for (std::size_t c = 0; c < entry.components.size(); ++c) {
       const ComponentEntry& component = entry.components[c];
       if (component.fields == nullptr) continue;
-      Component* target = made ? made->components[object][c] : nullptr;
+      Component& target = *made.components[object][c];
       std::size_t i = 0;
       for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
-        component.declared[i]->read(target, reading.Field(*it, object, c, it.key()));
+        if (component.kept[i]) {
+          component.kept[i](target);
+        } else {
+          component.declared[i]->read(&target, reading.Field(*it, object, c, it.key()));
+        }
       }
     }
   }
@@ -421,7 +480,7 @@ SceneFile SceneFile::Parse(std::string_view text, std::string fileName, const Sc
     throw SceneError(data->file, "", "not readable as JSON: " + detail);
   }
   Checker(*data).Run();
-  ReadFields(*data, nullptr);
+  CheckFields(*data);
   return SceneFile(std::move(data));
 }
 
@@ -468,7 +527,7 @@ std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* pare
                                                          : component.type->add(created));
       }
     }
-    ReadFields(data, &made);
+    SetFields(data, made);
     for (std::size_t object = 0; object < data.objects.size(); ++object) {
       const auto& entries = data.objects[object].components;
       for (std::size_t c = 0; c < entries.size(); ++c) {

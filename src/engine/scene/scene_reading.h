@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,6 +35,19 @@ struct ComponentEntry {
   std::optional<bool> enabled;
   // Each field's declaration, in the order of `fields`: found once, when the file is checked.
   std::vector<const FieldInfo*> declared;
+  // The same order: each value read when the file was checked, or null when it is read again for each
+  // component made (it holds references, or cannot be copied).
+  std::vector<KeptField> kept;
+};
+
+// A reference of the file as checking found it: which object, and what of it. Making the file reads the
+// references again in the same order, so it takes these instead of looking each one up anew.
+struct FoundReference {
+  enum class Kind : std::uint8_t { Object, Transform, Component };
+  const Json* value;  // the reference's value in the document
+  Kind kind;
+  std::size_t object;
+  std::size_t component;  // for Kind::Component
 };
 
 struct ObjectEntry {
@@ -57,6 +71,15 @@ class Reading {
   Reading(const std::string& file, const SceneTypes& types, const std::vector<ObjectEntry>& objects,
           const IdMap& byId, const Made* made)
       : file_(file), types_(types), objects_(objects), byId_(byId), made_(made) {}
+
+  // While checking, every reference found is appended to `found`.
+  void RecordFound(std::vector<FoundReference>& found) {
+    recording_ = &found;
+    found_ = &found;
+  }
+  // While making, the references are taken from what checking found, in order.
+  void ReplayFound(const std::vector<FoundReference>& found) { found_ = &found; }
+  std::size_t FoundCount() const { return found_ ? found_->size() : 0; }
 
   const std::string& File() const { return file_; }
   const SceneTypes& Types() const { return types_; }
@@ -84,6 +107,9 @@ class Reading {
     bool accepted;
   };
   bool Accepts(const ReferenceTarget& target, void (*throwPointer)()) const;
+  // Checks the reference at `value` (not null) and answers what it names.
+  FoundReference Find(const SceneValue& value, const ReferenceTarget& target) const;
+  Object* MadeFor(const FoundReference& found) const;
 
   const std::string& file_;
   const SceneTypes& types_;
@@ -93,6 +119,9 @@ class Reading {
   mutable std::size_t object_ = 0;
   mutable std::size_t component_ = 0;
   mutable std::vector<Answer> answers_;
+  std::vector<FoundReference>* recording_ = nullptr;  // while checking
+  const std::vector<FoundReference>* found_ = nullptr;
+  mutable std::size_t next_found_ = 0;  // while making
 };
 
 // "/" and "~" escaped as a JSON pointer's reference token needs them.

@@ -23,12 +23,32 @@ namespace engine {
 
 namespace scene_detail {
 
+// What sets one value, read beforehand, on a component.
+using KeptField = std::function<void(Component& component)>;
+
 struct FieldInfo {
   std::string name;
-  // Reads the field's value and sets it on `component`; with a null component it only reads, which is
-  // how a file is checked before anything of it is made.
+  // Reads the field's value and sets it on `component`; with a null component it only reads.
   std::function<void(Component* component, const SceneValue& value)> read;
+  // Reads the value once, as a file is checked, and answers what sets a copy of it on each component
+  // made from the file; null for values that cannot be copied. A value with references is read again
+  // for each component instead, since it names objects that are made anew each time.
+  std::function<KeptField(const SceneValue& value)> keep;
 };
+
+// FieldInfo::keep for a value of type V that `assign(T&, const V&)` sets.
+template <class T, class V, class Assign>
+std::function<KeptField(const SceneValue&)> KeepWith(Assign assign) {
+  if constexpr (std::is_copy_constructible_v<V>) {
+    return [assign](const SceneValue& value) -> KeptField {
+      return [assign, kept = SceneField<V>::Read(value)](Component& component) {
+        assign(static_cast<T&>(component), kept);
+      };
+    };
+  } else {
+    return nullptr;
+  }
+}
 
 struct ComponentTypeInfo {
   ComponentTypeInfo(std::string typeName, std::type_index cppType)
@@ -147,10 +167,18 @@ class ComponentTypeBuilder {
   template <class V, class C>
   ComponentTypeBuilder& Field(std::string name, V C::*member) requires(!std::is_function_v<V>) {
     static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
-    Set(std::move(name), [member](Component* component, const SceneValue& value) {
-      V read = SceneField<V>::Read(value);
-      if (component != nullptr) static_cast<T*>(component)->*member = std::move(read);
-    });
+    std::function<scene_detail::KeptField(const SceneValue&)> keep;
+    if constexpr (std::is_copy_assignable_v<V>) {
+      keep =
+          scene_detail::KeepWith<T, V>([member](T& component, const V& value) { component.*member = value; });
+    }
+    Set(
+        std::move(name),
+        [member](Component* component, const SceneValue& value) {
+          V read = SceneField<V>::Read(value);
+          if (component != nullptr) static_cast<T*>(component)->*member = std::move(read);
+        },
+        std::move(keep));
     return *this;
   }
 
@@ -158,24 +186,30 @@ class ComponentTypeBuilder {
   template <class S>
   ComponentTypeBuilder& Property(std::string name, S setter) {
     using V = typename scene_detail::SetterArg<S>::type;
-    Set(std::move(name), [setter](Component* component, const SceneValue& value) {
-      V read = SceneField<V>::Read(value);
-      if (component != nullptr) std::invoke(setter, *static_cast<T*>(component), std::move(read));
-    });
+    Set(
+        std::move(name),
+        [setter](Component* component, const SceneValue& value) {
+          V read = SceneField<V>::Read(value);
+          if (component != nullptr) std::invoke(setter, *static_cast<T*>(component), std::move(read));
+        },
+        scene_detail::KeepWith<T, V>(
+            [setter](T& component, const V& value) { std::invoke(setter, component, V(value)); }));
     return *this;
   }
 
   const std::string& Name() const { return info_->name; }
 
  private:
-  void Set(std::string name, std::function<void(Component*, const SceneValue&)> read) {
+  void Set(std::string name, std::function<void(Component*, const SceneValue&)> read,
+           std::function<scene_detail::KeptField(const SceneValue&)> keep) {
     for (scene_detail::FieldInfo& field : info_->fields) {
       if (field.name == name) {
         field.read = std::move(read);
+        field.keep = std::move(keep);
         return;
       }
     }
-    info_->fields.push_back({std::move(name), std::move(read)});
+    info_->fields.push_back({std::move(name), std::move(read), std::move(keep)});
   }
 
   scene_detail::ComponentTypeInfo* info_;

@@ -253,18 +253,34 @@ TEST_F(SceneFileTest, HooksRunOnlyOnceEverythingIsMadeAndOnlyForActiveObjects) {
 }
 
 TEST_F(SceneFileTest, ATemplateIsMadeAsOftenAsAskedUnderAParent) {
+  // Values read once and values holding references, mixed, in a record whose members come in another
+  // order than declared.
   SceneFile cell = Parse(R"({"objects": [{"id": "cell", "name": "Cell", "components": [
-    {"type": "Sample", "fields": {"object": {"ref": "label"}}}]},
-    {"id": "label", "name": "Label", "parent": "cell"}]})");
+    {"type": "Sample", "fields": {"object": {"ref": "label"}, "label": "cell", "numbers": [1, 2],
+      "entries": [{"target": {"ref": "label"}, "name": "a", "count": 2}, {"name": "b"}],
+      "other": {"ref": "label", "component": "Sample"}, "positive": 3}}]},
+    {"id": "label", "name": "Label", "parent": "cell", "components": [{"type": "Sample"}]}]})");
   SceneObject& board = world.CreateSceneObject("Board");
   SceneObject* first = cell.Instantiate(world, &board).front();
   SceneObject* second = cell.Instantiate(world, &board).front();
   EXPECT_NE(first, second);
   EXPECT_EQ(board.GetTransform().ChildCount(), 2);
-  // Each copy's references point into that copy.
-  EXPECT_EQ(first->GetComponent<Sample>()->object.Get(), &first->GetTransform().GetChild(0).GetSceneObject());
-  EXPECT_EQ(second->GetComponent<Sample>()->object.Get(),
-            &second->GetTransform().GetChild(0).GetSceneObject());
+  for (SceneObject* copy : {first, second}) {
+    // Each copy's references point into that copy, and each has the values.
+    SceneObject& label = copy->GetTransform().GetChild(0).GetSceneObject();
+    const Sample& sample = *copy->GetComponent<Sample>();
+    EXPECT_EQ(sample.object.Get(), &label);
+    EXPECT_EQ(sample.other.Get(), label.GetComponent<Sample>());
+    EXPECT_EQ(sample.label, "cell");
+    EXPECT_EQ(sample.numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sample.positive, 3);
+    ASSERT_EQ(sample.entries.size(), 2u);
+    EXPECT_EQ(sample.entries[0].name, "a");
+    EXPECT_EQ(sample.entries[0].count, 2);
+    EXPECT_EQ(sample.entries[0].target.Get(), &label);
+    EXPECT_EQ(sample.entries[1].name, "b");
+    EXPECT_EQ(sample.entries[1].target.Get(), nullptr);
+  }
 }
 
 TEST_F(SceneFileTest, AFailureWhileMakingLeavesNothingAndRunsNoHooks) {
