@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
 
@@ -16,13 +17,13 @@
 namespace engine {
 
 using scene_detail::ComponentEntry;
-using scene_detail::Json;
+using scene_detail::Node;
 using scene_detail::ObjectEntry;
 
 struct scene_detail::SceneData {
   std::string file;
   const SceneTypes* types = nullptr;
-  Json document;
+  scene_detail::Document document;
   std::vector<ObjectEntry> objects;
   scene_detail::IdMap byId;
   std::vector<std::size_t> roots;     // in the file's order
@@ -92,7 +93,7 @@ Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target)
     return nullptr;
   }
   // The same value read in the same order as when the file was checked: found then.
-  if (found_ != nullptr && next_found_ < found_->size() && (*found_)[next_found_].value == value.json_) {
+  if (found_ != nullptr && next_found_ < found_->size() && (*found_)[next_found_].value == value.node_) {
     return MadeFor((*found_)[next_found_++]);
   }
   return MadeFor(Find(value, target));
@@ -130,8 +131,8 @@ FoundReference Reading::Find(const SceneValue& value, const ReferenceTarget& tar
 
   if (!component) {
     if (at) value.Fail("\"index\" counts components of the type \"component\" names");
-    if (Accepts(target, &ThrowPointer<SceneObject>)) return {value.json_, Kind::Object, object, 0};
-    if (Accepts(target, &ThrowPointer<Transform>)) return {value.json_, Kind::Transform, object, 0};
+    if (Accepts(target, &ThrowPointer<SceneObject>)) return {value.node_, Kind::Object, object, 0};
+    if (Accepts(target, &ThrowPointer<Transform>)) return {value.node_, Kind::Transform, object, 0};
     value.Fail(
         fmt::format("this field wants a {}: name its component, as {{\"ref\": \"{}\", \"component\": "
                     "\"{}\"}}",
@@ -149,7 +150,7 @@ FoundReference Reading::Find(const SceneValue& value, const ReferenceTarget& tar
     if (!Accepts(target, &ThrowPointer<Transform>)) {
       component->Fail(fmt::format("this field wants a {}, not a Transform", wanted()));
     }
-    return {value.json_, Kind::Transform, object, 0};
+    return {value.node_, Kind::Transform, object, 0};
   }
   std::int64_t seen = 0;
   for (std::size_t i = 0; i < entry.components.size(); ++i) {
@@ -158,7 +159,7 @@ FoundReference Reading::Find(const SceneValue& value, const ReferenceTarget& tar
     if (!Accepts(target, candidate.type->throwPointer)) {
       component->Fail(fmt::format("this field wants a {}, not a {}", wanted(), typeName));
     }
-    return {value.json_, Kind::Component, object, i};
+    return {value.node_, Kind::Component, object, i};
   }
   if (seen == 0) component->Fail(fmt::format("{} has no component {}", DescribeObject(object), typeName));
   value.Fail(fmt::format("{} has {} component{} {}, so none at index {}", DescribeObject(object), seen,
@@ -184,19 +185,19 @@ class Checker {
   explicit Checker(scene_detail::SceneData& data) : data_(data) {}
 
   void Run() {
-    const Json& document = data_.document;
-    if (!document.is_object()) Fail("", "a scene file is an object {\"objects\": [...]}");
-    for (auto it = document.begin(); it != document.end(); ++it) {
-      if (std::find(kFileMembers.begin(), kFileMembers.end(), it.key()) == kFileMembers.end()) {
-        Fail("/" + scene_detail::PointerToken(it.key()),
-             fmt::format("unknown member '{}'; a scene file has {}", it.key(), Quoted(kFileMembers)));
+    const Node& document = data_.document.Root();
+    if (!document.IsRecord()) Fail("", "a scene file is an object {\"objects\": [...]}");
+    for (const scene_detail::Member& member : document) {
+      if (std::find(kFileMembers.begin(), kFileMembers.end(), member.key) == kFileMembers.end()) {
+        Fail("/" + scene_detail::PointerToken(member.key),
+             fmt::format("unknown member '{}'; a scene file has {}", member.key, Quoted(kFileMembers)));
       }
     }
-    auto objects = document.find("objects");
-    if (objects == document.end()) Fail("", "a scene file needs the list \"objects\"");
-    if (!objects->is_array()) Fail("/objects", "\"objects\" is a list");
-    data_.objects.reserve(objects->size());
-    for (std::size_t i = 0; i < objects->size(); ++i) ReadObject(i, (*objects)[i]);
+    const Node* objects = document.Find("objects");
+    if (objects == nullptr) Fail("", "a scene file needs the list \"objects\"");
+    if (!objects->IsList()) Fail("/objects", "\"objects\" is a list");
+    data_.objects.reserve(objects->size);
+    for (std::size_t i = 0; i < objects->size; ++i) ReadObject(i, (*objects)[i]);
     LinkParents(*objects);
     CheckCycles();
     Order();
@@ -222,133 +223,133 @@ class Checker {
     return fmt::format("object '{}' (id '{}')", entry.name, entry.id);
   }
 
-  static std::string Kind(const Json& json) {
-    switch (json.type()) {
-      case Json::value_t::null:
+  static std::string Kind(const Node& node) {
+    switch (node.kind) {
+      case Node::Kind::Null:
         return "null";
-      case Json::value_t::boolean:
-        return json.get<bool>() ? "true" : "false";
-      case Json::value_t::string:
+      case Node::Kind::Boolean:
+        return node.boolean ? "true" : "false";
+      case Node::Kind::Text:
         return "a string";
-      case Json::value_t::array:
+      case Node::Kind::List:
         return "a list";
-      case Json::value_t::object:
+      case Node::Kind::Record:
         return "an object";
       default:
-        return "the number " + json.dump();
+        return "the number " + node.Dump();
     }
   }
 
-  void ReadObject(std::size_t index, const Json& json) {
+  void ReadObject(std::size_t index, const Node& json) {
     ObjectEntry& entry = data_.objects.emplace_back();
-    if (!json.is_object()) FailAt(index, "", "an object {\"name\": ..., ...} expected, got " + Kind(json));
-    auto name = json.find("name");
-    if (name == json.end() || !name->is_string()) {
-      FailAt(index, "name", "every object needs a \"name\", a string");
-    }
-    entry.name = name->get<std::string>();
-    for (auto it = json.begin(); it != json.end(); ++it) {
-      if (std::find(kObjectMembers.begin(), kObjectMembers.end(), it.key()) == kObjectMembers.end()) {
-        FailAt(index, scene_detail::PointerToken(it.key()),
-               fmt::format("unknown member '{}'; an object has {}", it.key(), Quoted(kObjectMembers)));
+    if (!json.IsRecord()) FailAt(index, "", "an object {\"name\": ..., ...} expected, got " + Kind(json));
+    const Node* name = json.Find("name");
+    if (name == nullptr || !name->IsText()) FailAt(index, "name", "every object needs a \"name\", a string");
+    entry.name = name->Text();
+    for (const scene_detail::Member& member : json) {
+      if (std::find(kObjectMembers.begin(), kObjectMembers.end(), member.key) == kObjectMembers.end()) {
+        FailAt(index, scene_detail::PointerToken(member.key),
+               fmt::format("unknown member '{}'; an object has {}", member.key, Quoted(kObjectMembers)));
       }
     }
-    if (auto id = json.find("id"); id != json.end()) {
-      if (!id->is_string() || id->get<std::string>().empty()) {
+    if (const Node* id = json.Find("id")) {
+      if (!id->IsText() || id->size == 0) {
         FailAt(index, "id", "an id is a string that is not empty, got " + Kind(*id));
       }
-      entry.id = id->get<std::string>();
+      entry.id = id->Text();
       if (!data_.byId.emplace(entry.id, index).second) {
         FailAt(
             index, "id",
             fmt::format("the id '{}' is already the id of {}", entry.id, Describe(data_.byId.at(entry.id))));
       }
     }
-    if (auto active = json.find("active"); active != json.end()) {
-      if (!active->is_boolean()) FailAt(index, "active", "true or false expected, got " + Kind(*active));
-      entry.active = active->get<bool>();
+    if (const Node* active = json.Find("active")) {
+      if (!active->IsBoolean()) FailAt(index, "active", "true or false expected, got " + Kind(*active));
+      entry.active = active->boolean;
     }
-    if (auto layer = json.find("layer"); layer != json.end()) {
-      if (!layer->is_number_integer() || layer->get<std::int64_t>() < 0 || layer->get<std::int64_t>() > 31) {
-        FailAt(index, "layer", "a layer is an integer from 0 to 31, got " + Kind(*layer));
-      }
-      entry.layer = layer->get<int>();
+    if (const Node* layer = json.Find("layer")) {
+      const bool inRange =
+          layer->kind == Node::Kind::Unsigned
+              ? layer->unsignedInteger <= 31
+              : layer->kind == Node::Kind::Integer && layer->integer >= 0 && layer->integer <= 31;
+      if (!inRange) FailAt(index, "layer", "a layer is an integer from 0 to 31, got " + Kind(*layer));
+      entry.layer =
+          static_cast<int>(layer->kind == Node::Kind::Unsigned ? layer->unsignedInteger : layer->integer);
     }
-    if (auto parent = json.find("parent"); parent != json.end() && !parent->is_string()) {
+    if (const Node* parent = json.Find("parent"); parent != nullptr && !parent->IsText()) {
       FailAt(index, "parent", "a parent is the id of an object, a string, got " + Kind(*parent));
     }
-    if (auto components = json.find("components"); components != json.end()) {
-      if (!components->is_array()) FailAt(index, "components", "a list expected, got " + Kind(*components));
-      for (std::size_t c = 0; c < components->size(); ++c) ReadComponent(index, c, (*components)[c]);
+    if (const Node* components = json.Find("components")) {
+      if (!components->IsList()) FailAt(index, "components", "a list expected, got " + Kind(*components));
+      for (std::size_t c = 0; c < components->size; ++c) ReadComponent(index, c, (*components)[c]);
     }
   }
 
-  void ReadComponent(std::size_t object, std::size_t index, const Json& json) {
+  void ReadComponent(std::size_t object, std::size_t index, const Node& json) {
     ObjectEntry& entry = data_.objects[object];
-    const std::string at = fmt::format("components/{}", index);
-    if (!json.is_object())
-      FailAt(object, at, "a component {\"type\": ..., \"fields\": {...}} expected, got " + Kind(json));
-    for (auto it = json.begin(); it != json.end(); ++it) {
-      if (std::find(kComponentMembers.begin(), kComponentMembers.end(), it.key()) ==
+    auto at = [index] { return fmt::format("components/{}", index); };
+    if (!json.IsRecord())
+      FailAt(object, at(), "a component {\"type\": ..., \"fields\": {...}} expected, got " + Kind(json));
+    for (const scene_detail::Member& member : json) {
+      if (std::find(kComponentMembers.begin(), kComponentMembers.end(), member.key) ==
           kComponentMembers.end()) {
-        FailAt(object, at + "/" + scene_detail::PointerToken(it.key()),
-               fmt::format("unknown member '{}'; a component has {}", it.key(), Quoted(kComponentMembers)));
+        FailAt(object, at() + "/" + scene_detail::PointerToken(member.key),
+               fmt::format("unknown member '{}'; a component has {}", member.key, Quoted(kComponentMembers)));
       }
     }
-    auto type = json.find("type");
-    if (type == json.end() || !type->is_string())
-      FailAt(object, at + "/type", "every component needs a \"type\", a string");
-    const std::string typeName = type->get<std::string>();
+    const Node* type = json.Find("type");
+    if (type == nullptr || !type->IsText())
+      FailAt(object, at() + "/type", "every component needs a \"type\", a string");
+    const std::string_view typeName = type->Text();
     const scene_detail::ComponentTypeInfo* info = data_.types->FindComponent(typeName);
     if (info == nullptr) {
-      FailAt(object, at + "/type", fmt::format("unknown component type '{}'", typeName));
+      FailAt(object, at() + "/type", fmt::format("unknown component type '{}'", typeName));
     }
     if (info->add == nullptr && !info->isTransform) {
-      FailAt(object, at + "/type",
+      FailAt(object, at() + "/type",
              fmt::format("'{}' is abstract: only the types derived from it can be placed", typeName));
     }
     if (info->isTransform) {
       for (const ComponentEntry& earlier : entry.components) {
-        if (earlier.type->isTransform) FailAt(object, at + "/type", "an object has one Transform");
+        if (earlier.type->isTransform) FailAt(object, at() + "/type", "an object has one Transform");
       }
     }
     ComponentEntry& component =
         entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}, {}});
-    if (auto enabled = json.find("enabled"); enabled != json.end()) {
+    if (const Node* enabled = json.Find("enabled")) {
       if (!info->isBehaviour) {
-        FailAt(object, at + "/enabled",
+        FailAt(object, at() + "/enabled",
                fmt::format("a {} has no enabled flag: it is no behaviour", typeName));
       }
-      if (!enabled->is_boolean())
-        FailAt(object, at + "/enabled", "true or false expected, got " + Kind(*enabled));
-      component.enabled = enabled->get<bool>();
+      if (!enabled->IsBoolean())
+        FailAt(object, at() + "/enabled", "true or false expected, got " + Kind(*enabled));
+      component.enabled = enabled->boolean;
     }
-    if (auto fields = json.find("fields"); fields != json.end()) {
-      if (!fields->is_object())
-        FailAt(object, at + "/fields", "an object of fields expected, got " + Kind(*fields));
-      component.declared.reserve(fields->size());
-      for (auto it = fields->begin(); it != fields->end(); ++it) {
-        const scene_detail::FieldInfo* declared = info->FindField(it.key());
+    if (const Node* fields = json.Find("fields")) {
+      if (!fields->IsRecord())
+        FailAt(object, at() + "/fields", "an object of fields expected, got " + Kind(*fields));
+      component.declared.reserve(fields->size);
+      for (const scene_detail::Member& field : *fields) {
+        const scene_detail::FieldInfo* declared = info->FindField(field.key);
         component.declared.push_back(declared);
         if (declared == nullptr) {
           std::vector<std::string> names = info->FieldNames();
-          FailAt(object, at + "/fields/" + scene_detail::PointerToken(it.key()),
-                 fmt::format("{} has no field '{}'; its fields are {}", typeName, it.key(),
+          FailAt(object, at() + "/fields/" + scene_detail::PointerToken(field.key),
+                 fmt::format("{} has no field '{}'; its fields are {}", typeName, field.key,
                              names.empty() ? std::string("none") : Quoted(names)));
         }
       }
-      component.fields = &*fields;
+      component.fields = fields;
     }
   }
 
-  void LinkParents(const Json& objects) {
+  void LinkParents(const Node& objects) {
     for (std::size_t i = 0; i < data_.objects.size(); ++i) {
-      auto parent = objects[i].find("parent");
-      if (parent == objects[i].end()) continue;
-      auto found = data_.byId.find(parent->get<std::string>());
+      const Node* parent = objects[i].Find("parent");
+      if (parent == nullptr) continue;
+      auto found = data_.byId.find(parent->Text());
       if (found == data_.byId.end()) {
-        FailAt(i, "parent",
-               fmt::format("no object of this file has the id '{}'", parent->get<std::string>()));
+        FailAt(i, "parent", fmt::format("no object of this file has the id '{}'", parent->Text()));
       }
       data_.objects[i].parent = found->second;
     }
@@ -412,9 +413,9 @@ void CheckFields(scene_detail::SceneData& data) {
       if (component.fields == nullptr) continue;
       component.kept.reserve(component.declared.size());
       std::size_t i = 0;
-      for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
-        const scene_detail::FieldInfo& field = *component.declared[i];
-        SceneValue value = reading.Field(*it, object, c, it.key());
+      for (const scene_detail::Member& member : *component.fields) {
+        const scene_detail::FieldInfo& field = *component.declared[i++];
+        SceneValue value = reading.Field(*member.value, object, c, member.key);
         if (!field.keep) {
           field.read(nullptr, value);
           component.kept.emplace_back();
@@ -439,12 +440,13 @@ void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& ma
       if (component.fields == nullptr) continue;
       Component& target = *made.components[object][c];
       std::size_t i = 0;
-      for (auto it = component.fields->begin(); it != component.fields->end(); ++it, ++i) {
+      for (const scene_detail::Member& member : *component.fields) {
         if (component.kept[i]) {
           component.kept[i](target);
         } else {
-          component.declared[i]->read(&target, reading.Field(*it, object, c, it.key()));
+          component.declared[i]->read(&target, reading.Field(*member.value, object, c, member.key));
         }
+        ++i;
       }
     }
   }
@@ -467,13 +469,13 @@ SceneFile SceneFile::Parse(std::string_view text, std::string fileName, const Sc
   data->file = std::move(fileName);
   data->types = &types;
   try {
-    data->document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    data->document.Parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
     // nlohmann's text after its own prefix and position: "syntax error while parsing value - ...".
     std::string detail = e.what();
     if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
     throw SceneError(data->file, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not JSON: " + detail);
-  } catch (const Json::exception& e) {
+  } catch (const nlohmann::json::exception& e) {
     // A number beyond what a double holds, and the like: JSON in form, but nothing a field can take.
     std::string detail = e.what();
     if (std::size_t at = detail.find("] "); at != std::string::npos) detail = detail.substr(at + 2);

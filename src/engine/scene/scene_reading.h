@@ -3,13 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/scene_document.h"
 #include "engine/scene/scene_types.h"
 #include "engine/scene/scene_value.h"
 
@@ -20,8 +20,6 @@ class SceneObject;
 
 namespace engine::scene_detail {
 
-using Json = nlohmann::ordered_json;
-
 // Ids are looked up by views into the file, without copies.
 struct IdHash {
   using is_transparent = void;
@@ -31,7 +29,7 @@ using IdMap = std::unordered_map<std::string, std::size_t, IdHash, std::equal_to
 
 struct ComponentEntry {
   const ComponentTypeInfo* type;
-  const Json* fields;  // null when the entry has none
+  const Node* fields;  // null when the entry has none
   std::optional<bool> enabled;
   // Each field's declaration, in the order of `fields`: found once, when the file is checked.
   std::vector<const FieldInfo*> declared;
@@ -44,7 +42,7 @@ struct ComponentEntry {
 // references again in the same order, so it takes these instead of looking each one up anew.
 struct FoundReference {
   enum class Kind : std::uint8_t { Object, Transform, Component };
-  const Json* value;  // the reference's value in the document
+  const Node* value;  // the reference's value in the document
   Kind kind;
   std::size_t object;
   std::size_t component;  // for Kind::Component
@@ -85,10 +83,10 @@ class Reading {
   const SceneTypes& Types() const { return types_; }
 
   // The value of field `name` of component `component` of object `object`.
-  SceneValue Field(const Json& json, std::size_t object, std::size_t component, std::string_view name) const {
+  SceneValue Field(const Node& node, std::size_t object, std::size_t component, std::string_view name) const {
     object_ = object;
     component_ = component;
-    return SceneValue(json, *this, nullptr, name, 0);
+    return SceneValue(node, *this, nullptr, name, 0);
   }
 
   // "object 'Board' (id 'board')".

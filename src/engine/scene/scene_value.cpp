@@ -5,45 +5,46 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/scene_document.h"
 #include "engine/scene/scene_error.h"
 #include "engine/scene/scene_reading.h"
 
 namespace engine {
 
-using scene_detail::Json;
+using scene_detail::Node;
 
 bool SceneValue::IsNull() const {
-  return json_->is_null();
+  return node_->IsNull();
 }
 
 bool SceneValue::IsList() const {
-  return json_->is_array();
+  return node_->IsList();
 }
 
 bool SceneValue::IsRecord() const {
-  return json_->is_object();
+  return node_->IsRecord();
 }
 
 bool SceneValue::IsText() const {
-  return json_->is_string();
+  return node_->IsText();
 }
 
 bool SceneValue::Bool() const {
-  if (!json_->is_boolean()) Expected("true or false");
-  return json_->get<bool>();
+  if (!node_->IsBoolean()) Expected("true or false");
+  return node_->boolean;
 }
 
 std::int64_t SceneValue::Integer() const {
-  if (json_->is_number_integer() && !json_->is_number_unsigned()) return json_->get<std::int64_t>();
-  if (json_->is_number_unsigned()) {
-    auto value = json_->get<std::uint64_t>();
+  if (node_->kind == Node::Kind::Integer) return node_->integer;
+  if (node_->kind == Node::Kind::Unsigned) {
+    std::uint64_t value = node_->unsignedInteger;
     if (value > static_cast<std::uint64_t>(INT64_MAX)) Fail(fmt::format("{} is too large", value));
     return static_cast<std::int64_t>(value);
   }
-  if (json_->is_number_float()) {
-    double value = json_->get<double>();
+  if (node_->kind == Node::Kind::Float) {
+    double value = node_->number;
     if (std::floor(value) != value || std::fabs(value) >= 0x1p63) {
-      Fail(fmt::format("an integer expected, got {}", json_->dump()));
+      Fail(fmt::format("an integer expected, got {}", node_->Dump()));
     }
     return static_cast<std::int64_t>(value);
   }
@@ -51,68 +52,69 @@ std::int64_t SceneValue::Integer() const {
 }
 
 double SceneValue::Number() const {
-  if (!json_->is_number()) Expected("a number");
-  return json_->get<double>();
+  if (!node_->IsNumber()) Expected("a number");
+  return node_->Number();
 }
 
 std::string SceneValue::Text() const {
-  if (!json_->is_string()) Expected("a string");
-  return json_->get_ref<const std::string&>();
+  if (!node_->IsText()) Expected("a string");
+  return std::string(node_->Text());
 }
 
 std::string_view SceneValue::TextView() const {
-  if (!json_->is_string()) Expected("a string");
-  return json_->get_ref<const std::string&>();
+  if (!node_->IsText()) Expected("a string");
+  return node_->Text();
 }
 
 std::size_t SceneValue::Size() const {
-  if (!json_->is_array()) Expected("a list");
-  return json_->size();
+  if (!node_->IsList()) Expected("a list");
+  return node_->size;
 }
 
 SceneValue SceneValue::Element(std::size_t index) const {
-  if (!json_->is_array()) Expected("a list");
-  return SceneValue((*json_)[index], *reading_, this, {}, index);
+  if (!node_->IsList()) Expected("a list");
+  return SceneValue((*node_)[index], *reading_, this, {}, index);
 }
 
 std::vector<std::string_view> SceneValue::MemberNames() const {
-  if (!json_->is_object()) Expected("an object");
+  if (!node_->IsRecord()) Expected("an object");
   std::vector<std::string_view> names;
-  names.reserve(json_->size());
-  for (const auto& [key, value] : json_->items()) names.emplace_back(key);
+  names.reserve(node_->size);
+  for (const scene_detail::Member& member : *node_) names.push_back(member.key);
   return names;
 }
 
 bool SceneValue::Has(std::string_view member) const {
-  if (!json_->is_object()) Expected("an object");
-  return json_->find(member) != json_->end();
+  if (!node_->IsRecord()) Expected("an object");
+  return node_->Find(member) != nullptr;
 }
 
 SceneValue SceneValue::Member(std::string_view member) const {
-  if (!json_->is_object()) Expected("an object");
-  static const Json kNull;
-  auto found = json_->find(member);
-  if (found == json_->end()) return SceneValue(kNull, *reading_, this, member, 0);
-  // The key as the file holds it outlives this value; the caller's text may not.
-  return SceneValue(*found, *reading_, this, found.key(), 0);
+  if (!node_->IsRecord()) Expected("an object");
+  static const Node kNull;
+  for (const scene_detail::Member& found : *node_) {
+    // The key as the file holds it outlives this value; the caller's text may not.
+    if (found.key == member) return SceneValue(*found.value, *reading_, this, found.key, 0);
+  }
+  return SceneValue(kNull, *reading_, this, member, 0);
 }
 
 std::size_t SceneValue::MemberCount() const {
-  if (!json_->is_object()) Expected("an object");
-  return json_->size();
+  if (!node_->IsRecord()) Expected("an object");
+  return node_->size;
 }
 
 SceneValue SceneValue::MemberAt(std::size_t i) const {
-  const auto& member = *(json_->get_ptr<const Json::object_t*>()->begin() + static_cast<std::ptrdiff_t>(i));
-  return SceneValue(member.second, *reading_, this, member.first, 0);
+  const scene_detail::Member& member = node_->members[i];
+  return SceneValue(*member.value, *reading_, this, member.key, 0);
 }
 
 void SceneValue::CheckMembers(const std::vector<std::string>& known) const {
-  if (!json_->is_object()) Expected("an object");
-  for (auto it = json_->begin(); it != json_->end(); ++it) {
-    if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
-    SceneValue(*it, *reading_, this, it.key(), 0)
-        .Fail(fmt::format("unknown member '{}'; the members are {}", it.key(), fmt::join(known, ", ")));
+  if (!node_->IsRecord()) Expected("an object");
+  for (const scene_detail::Member& member : *node_) {
+    if (std::find(known.begin(), known.end(), member.key) != known.end()) continue;
+    SceneValue(*member.value, *reading_, this, member.key, 0)
+        .Fail(fmt::format("unknown member '{}'; the members are {}", member.key, fmt::join(known, ", ")));
   }
 }
 
@@ -144,24 +146,23 @@ void SceneValue::Fail(std::string_view problem) const {
 }
 
 std::string SceneValue::KindName() const {
-  switch (json_->type()) {
-    case Json::value_t::null:
+  switch (node_->kind) {
+    case Node::Kind::Null:
       return "null";
-    case Json::value_t::boolean:
-      return json_->get<bool>() ? "true" : "false";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return "the number " + json_->dump();
-    case Json::value_t::string:
+    case Node::Kind::Boolean:
+      return node_->boolean ? "true" : "false";
+    case Node::Kind::Integer:
+    case Node::Kind::Unsigned:
+    case Node::Kind::Float:
+      return "the number " + node_->Dump();
+    case Node::Kind::Text:
       return "a string";
-    case Json::value_t::array:
-      return fmt::format("a list of {}", json_->size());
-    case Json::value_t::object:
+    case Node::Kind::List:
+      return fmt::format("a list of {}", node_->size);
+    case Node::Kind::Record:
       return "an object";
-    default:
-      return "a value of another kind";
   }
+  return "a value of another kind";
 }
 
 void SceneValue::Expected(std::string_view expected) const {

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -16,6 +15,7 @@ class SceneTypes;
 
 namespace scene_detail {
 class Reading;  // the loader's state while it reads one file (scene_reading.h)
+struct Node;    // a value of the file (scene_document.h)
 }  // namespace scene_detail
 
 // Whether a referenced object is of the type a field wants. `accepts` is given a function that throws
@@ -93,9 +93,9 @@ class SceneValue {
 
  private:
   friend class scene_detail::Reading;
-  SceneValue(const nlohmann::ordered_json& json, const scene_detail::Reading& reading,
-             const SceneValue* parent, std::string_view key, std::size_t index)
-      : json_(&json), reading_(&reading), parent_(parent), key_(key), index_(index) {}
+  SceneValue(const scene_detail::Node& node, const scene_detail::Reading& reading, const SceneValue* parent,
+             std::string_view key, std::size_t index)
+      : node_(&node), reading_(&reading), parent_(parent), key_(key), index_(index) {}
 
   std::size_t MemberCount() const;
   SceneValue MemberAt(std::size_t i) const;
@@ -103,7 +103,7 @@ class SceneValue {
   std::string KindName() const;
   [[noreturn]] void Expected(std::string_view expected) const;
 
-  const nlohmann::ordered_json* json_;
+  const scene_detail::Node* node_;
   const scene_detail::Reading* reading_;
   const SceneValue* parent_;  // null for the field's own value
   std::string_view key_;      // the member name, or empty for a list element
