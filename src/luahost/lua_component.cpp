@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/log.h"
@@ -177,6 +179,18 @@ void LuaComponent::SetLuaTable(lua::Table lt) {
   m_bIsInitd = true;
 }
 
+namespace {
+
+// The object as a T when it is one. T is final, so comparing the exact type answers what a dynamic_cast
+// would, without its walk through the hierarchy for every reference bound.
+template <class T>
+T* ExactlyA(engine::Object* object) {
+  static_assert(std::is_final_v<T>);
+  return object != nullptr && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
+
+}  // namespace
+
 // References in list order, a flagged container's entries in place of the container, then the texts:
 // later entries overwrite earlier ones of the same name, and texts overwrite references. The lists are
 // copied first, as binding another component runs Lua code that may change them; fields are set in
@@ -186,7 +200,7 @@ void LuaComponent::PushValues() {
   const std::vector<String> strings = m_strings;
   std::vector<PendingField> pending;
   auto push = [&](const ObjectReference& entry) {
-    if (auto* component = dynamic_cast<LuaComponent*>(entry.value.Get())) {
+    if (auto* component = ExactlyA<LuaComponent>(entry.value.Get())) {
       SetFields(m_table, pending);
       pending.clear();
       component->Init();
@@ -196,7 +210,7 @@ void LuaComponent::PushValues() {
     }
   };
   for (const ObjectReference& entry : references) {
-    auto* container = dynamic_cast<ReferenceContainer*>(entry.value.Get());
+    auto* container = ExactlyA<ReferenceContainer>(entry.value.Get());
     if (container == nullptr || !container->IsNeedSetValueToLua) {
       push(entry);
       continue;

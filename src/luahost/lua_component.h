@@ -24,7 +24,7 @@ class LuaManager;
 // component, then reads its functions. Its lifecycle: Awake binds and calls "Awake"; Start, OnEnable and
 // OnDisable call theirs, and while enabled a table with "Update" is updated every frame by the
 // LuaManager; destruction disposes it (LuaDispose calls "OnDestroy" and drops every Lua value).
-class LuaComponent : public DisposableBehaviour {
+class LuaComponent final : public DisposableBehaviour {
  public:
   struct String {
     std::string name;

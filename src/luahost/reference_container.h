@@ -14,7 +14,7 @@
 // A flagged container (IsNeedSetValueToLua) is only merged: a LuaComponent that refers to it gets its
 // entries under their own names. Any other is a lookup by name, whose map is built once, on creation or
 // at the first lookup.
-class ReferenceContainer : public engine::Behaviour {
+class ReferenceContainer final : public engine::Behaviour {
  public:
   bool IsNeedSetValueToLua = false;
   // Absent once ClearReference has dropped it.

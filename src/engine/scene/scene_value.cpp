@@ -91,7 +91,7 @@ bool SceneValue::Has(std::string_view member) const {
 
 SceneValue SceneValue::Member(std::string_view member) const {
   if (!node_->IsRecord()) Expected("an object");
-  static const Node kNull;
+  static const Node kNull{};
   for (const scene_detail::Member& found : *node_) {
     // The key as the file holds it outlives this value; the caller's text may not.
     if (found.key == member) return SceneValue(*found.value, *reading_, this, found.key, 0);
