@@ -127,6 +127,9 @@ class Function<R(A...)> {
   lua_State* State() const { return block_ ? block_->ref.State() : nullptr; }
   // The reference to the function; null when empty.
   const Ref* GetRef() const { return block_ ? &block_->ref : nullptr; }
+  // The Lua function's address, which equal Functions share: a key for finding one among many. Null
+  // when empty.
+  const void* Identity() const { return block_ ? block_->pointer : nullptr; }
 
  private:
   detail::FunctionBlock* block_ = nullptr;

@@ -195,7 +195,7 @@ void LuaManager::ClearCallables() {
 void LuaManager::Update() {
   if (!Initialized) {
     // Only the updates: the tick and the collections belong to the game's environment.
-    if (runUpdatesWithoutGame && !m_rgUpdateActions.empty()) UpdatePass(engine::Time::DeltaTime());
+    if (runUpdatesWithoutGame && m_updateCount > 0) UpdatePass(engine::Time::DeltaTime());
     return;
   }
   float dt = engine::Time::DeltaTime();
@@ -243,12 +243,14 @@ int LuaManager::RunUpdatePass(lua_State* L) {
 // Walks the list as it was when the pass began: entries registered during the pass run from the next
 // frame on, and one removed during the pass still runs in it.
 void LuaManager::UpdatePass(float dt) {
-  if (m_rgUpdateActions.empty()) return;
+  if (m_updateCount == 0) return;
+  if (!_passing) CompactUpdates();
   lua_State* L = _luaEnvironment ? _luaEnvironment->L() : nullptr;
   lua::detail::StateData* here = L != nullptr ? lua::detail::Data(L) : nullptr;
   bool allHere = here != nullptr;
   _passEntries.clear();
   for (const RegisteredUpdate& entry : m_rgUpdateActions) {
+    if (!entry.action) continue;  // removed
     const lua::Ref& ref = *entry.action.GetRef();
     if (ref.Data() != here) {
       allHere = false;
@@ -277,7 +279,9 @@ void LuaManager::UpdatePass(float dt) {
   // environment (a record is callable itself), from a copy that shares their references.
   std::vector<UpdateAction> copy;
   copy.reserve(m_rgUpdateActions.size());
-  for (const RegisteredUpdate& entry : m_rgUpdateActions) copy.push_back(entry.action);
+  for (const RegisteredUpdate& entry : m_rgUpdateActions) {
+    if (entry.action) copy.push_back(entry.action);
+  }
   for (const UpdateAction& action : copy) action(dt);
 }
 
@@ -304,21 +308,48 @@ void LuaManager::RegisterUpdate(UpdateAction update) {
         "LuaManager.RegisterUpdate: the update is nil; pass the function to call every frame with the frame "
         "time");
   }
-  m_rgUpdateActions.push_back({std::move(update), false});
+  AddUpdate(std::move(update), false);
 }
 
 void LuaManager::RegisterUpdateRecord(UpdateAction record) {
   if (!record) throw std::invalid_argument("LuaManager.RegisterUpdateRecord: no update record");
-  m_rgUpdateActions.push_back({std::move(record), true});
+  AddUpdate(std::move(record), true);
 }
 
+void LuaManager::AddUpdate(UpdateAction action, bool record) {
+  m_updateIndex.emplace(action.Identity(), m_rgUpdateActions.size());
+  m_rgUpdateActions.push_back({std::move(action), record});
+  ++m_updateCount;
+}
+
+// The first entry equal to `update` is the one of the lowest place among those of its function.
 void LuaManager::UnregisterUpdate(const UpdateAction& update) {
-  for (auto it = m_rgUpdateActions.begin(); it != m_rgUpdateActions.end(); ++it) {
-    if (it->action == update) {
-      if (_passing) _removedDuringPass.push_back(std::move(it->action));
-      m_rgUpdateActions.erase(it);
-      return;
+  if (!update) return;  // never registered
+  auto [begin, end] = m_updateIndex.equal_range(update.Identity());
+  auto first = end;
+  for (auto it = begin; it != end; ++it) {
+    if (m_rgUpdateActions[it->second].action == update && (first == end || it->second < first->second)) {
+      first = it;
     }
+  }
+  if (first == end) return;
+  RegisteredUpdate& entry = m_rgUpdateActions[first->second];
+  m_updateIndex.erase(first);
+  if (_passing) _removedDuringPass.push_back(std::move(entry.action));
+  entry.action = {};
+  --m_updateCount;
+  // Compacting renumbers the entries, which a pass under way must not see.
+  if (!_passing && m_rgUpdateActions.size() > 64 && m_updateCount < m_rgUpdateActions.size() / 2) {
+    CompactUpdates();
+  }
+}
+
+void LuaManager::CompactUpdates() {
+  if (m_updateCount == m_rgUpdateActions.size()) return;
+  std::erase_if(m_rgUpdateActions, [](const RegisteredUpdate& entry) { return !entry.action; });
+  m_updateIndex.clear();
+  for (std::size_t i = 0; i < m_rgUpdateActions.size(); ++i) {
+    m_updateIndex.emplace(m_rgUpdateActions[i].action.Identity(), i);
   }
 }
 

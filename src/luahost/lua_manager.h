@@ -59,7 +59,7 @@ class LuaManager : public engine::Behaviour {
   void RegisterUpdateRecord(UpdateAction record);
   // Removes the first entry equal to `update`; nothing when there is none.
   void UnregisterUpdate(const UpdateAction& update);
-  std::size_t UpdateCount() const { return m_rgUpdateActions.size(); }
+  std::size_t UpdateCount() const { return m_updateCount; }
 
   lua::Ref CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName);
   lua::Ref CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type);
@@ -124,7 +124,14 @@ class LuaManager : public engine::Behaviour {
     UpdateAction action;
     bool record;  // a Lua component's update record
   };
+  // In the order of registration; a removed entry stays as an empty action until the list is compacted,
+  // so that removing one of many costs no shift of the rest.
   std::vector<RegisteredUpdate> m_rgUpdateActions;
+  std::size_t m_updateCount = 0;  // the entries that are not removed
+  // Where the entries are, by the Lua function they call.
+  std::unordered_multimap<const void*, std::size_t> m_updateIndex;
+  void AddUpdate(UpdateAction action, bool record);
+  void CompactUpdates();
   // What a pass in the manager's environment walks: the registry slots of the entries as they were when
   // it began, and the entries removed since, which keep their slots until it ends.
   struct PassEntry {

@@ -110,6 +110,30 @@ TEST_F(LuaManagerTest, UpdateListKeepsDuplicatesAndRemovesOneEntryAtATime) {
   EXPECT_EQ(manager->UpdateCount(), 1u);
 }
 
+TEST_F(LuaManagerTest, ManyEntriesRemovedInAnyOrderLeaveTheRestInTheirOrder) {
+  // Enough entries that removing most of them compacts the list; the first one is there twice.
+  Start(RecordingEntry(R"(
+    log = {}
+    fns = {}
+    local m = Host.LuaManager.Instance
+    for i = 1, 200 do
+      fns[i] = function() log[#log + 1] = i end
+      m:RegisterUpdate(fns[i])
+    end
+    m:RegisterUpdate(fns[1])
+  )"));
+  lua::DoString(L(), R"(
+    local m = Host.LuaManager.Instance
+    for i = 200, 4, -1 do
+      if i % 50 ~= 0 then m:UnregisterUpdate(fns[i]) end
+    end
+    m:UnregisterUpdate(fns[1])  -- the earlier of its two entries
+  )");
+  EXPECT_EQ(manager->UpdateCount(), 7u);
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(log, ' ')"), "2 3 50 100 150 200 1");
+}
+
 TEST_F(LuaManagerTest, ChangesDuringAPassTakeEffectOnTheNextFrame) {
   Start(RecordingEntry(R"(
     log = {}
