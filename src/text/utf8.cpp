@@ -19,6 +19,15 @@ char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
   return c;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    if (DecodeUtf8(p, end) == kNotUtf8) return false;
+  }
+  return true;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

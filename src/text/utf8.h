@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -12,6 +13,9 @@ inline constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
 // no well-formed sequence (a stray continuation byte, a sequence cut short or broken, an overlong form,
 // a surrogate, a value past U+10FFFF) answers kNotUtf8 and moves `p` by that one byte.
 char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end);
+
+// Whether every byte belongs to a well-formed sequence.
+bool IsUtf8(std::string_view bytes);
 
 // Appends the UTF-8 form of `c`, which must be a code point (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);

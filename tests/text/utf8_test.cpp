@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ TEST(Utf8, ReadsEachLengthAndRefusesMalformedSequencesOneByteAtATime) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
       {"a lead byte past F4", "\xF5\x80", {kBad, kBad}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Decoded(c.bytes), c.points) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decoded(c.bytes), c.points) << c.what;
+    const bool wellFormed = std::find(c.points.begin(), c.points.end(), kBad) == c.points.end();
+    EXPECT_EQ(text::IsUtf8(c.bytes), wellFormed) << c.what;
+  }
 }
 
 TEST(Utf8, WritesWhatItReads) {
