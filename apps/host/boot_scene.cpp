@@ -1,9 +1,10 @@
 #include "host/boot_scene.h"
 
-#include "boot/boot_canvas.h"
 #include "boot/boot_download.h"
+#include "boot/boot_scene.h"
 #include "boot/init_view.h"
 #include "engine/log.h"
+#include "engine/scene_object.h"
 #include "engine/world.h"
 #include "luahost/lua_manager.h"
 #include "net/http_client.h"
@@ -30,16 +31,16 @@ BootScene BuildBootScene(engine::World& world) {
 }
 
 BootRoad BuildBootRoad(engine::World& world, const std::optional<CodeUpdater::CdnAddresses>& cdn) {
-  InitView& view = boot::BuildBootCanvas(world);
-  engine::SceneObject& manager = world.CreateSceneObject("Lua Manager");
+  boot::BootScene scene = boot::LoadBootScene(world);
+  // The file's update knows the edition's CDN; the command line may name another, or none. Nothing has
+  // asked for the update yet: the view's start routine does so on a later frame.
   if (cdn) {
-    manager.AddComponent<CodeUpdater>(*cdn);
+    scene.updater.SetCdnAddresses(*cdn);
   } else {
-    manager.AddComponent<SkippedCodeUpdate>();
+    world.DestroyImmediate(scene.updater);
+    scene.luaManager.AddComponent<SkippedCodeUpdate>();
   }
-  LuaManager& lua = manager.AddComponent<LuaManager>();
-  engine::SceneObject& http = world.CreateSceneObject("Http Client");
-  return BootRoad{view, lua, http.AddComponent<Zerun::Net::HttpClient>()};
+  return BootRoad{scene.view, scene.lua, scene.httpClient};
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// The boot scene's well-known objects, built in code as a phone's first scene holds them.
+// The boot scene's well-known objects: a script's, built in code, and the runner's, from the boot scene file.
 #pragma once
 
 #include <optional>
@@ -31,9 +31,10 @@ struct BootRoad {
   Zerun::Net::HttpClient& httpClient;
 };
 
-// A phone's first scene: "Canvas" with the boot view (whose creation starts the boot), "Lua Manager" with
-// the code update and LuaManager, and "Http Client". With no CDN the update is skipped: the view hands
-// over to the Lua host as soon as its start routine asks for the update.
+// A phone's first scene, from the boot scene file (boot/boot_scene.h): "Canvas" with the boot view (whose
+// creation starts the boot), "Lua Manager" with the code update and LuaManager, and "Http Client". The
+// update runs against `cdn`; with none it is skipped: the view hands over to the Lua host as soon as its
+// start routine asks for the update. A faulty file is an engine::SceneError.
 BootRoad BuildBootRoad(engine::World& world, const std::optional<CodeUpdater::CdnAddresses>& cdn);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "board/components/bookkeeping_components_lua.h"
 #include "board/components/bookkeeping_scene_types.h"
 #include "boot/boot_lua.h"
+#include "boot/boot_scene_types.h"
 #include "diagnostics/diagnostics_lua.h"
 #include "engine/animation/animation_scene_types.h"
 #include "engine/lua/animation_lua.h"
@@ -17,6 +18,7 @@
 #include "luahost/luahost_lua.h"
 #include "luahost/luahost_scene_types.h"
 #include "net/net_lua.h"
+#include "net/net_scene_types.h"
 #include "net/web_socket_lua.h"
 #include "platform/android/platform_android_lua.h"
 #include "platform/platform_lua.h"
@@ -27,6 +29,7 @@
 #include "presentation/presentation_scene_types.h"
 #include "storage/storage_lua.h"
 #include "tween/tween_lua.h"
+#include "update/update_scene_types.h"
 
 namespace host {
 
@@ -68,6 +71,9 @@ void RegisterAllSceneTypes() {
   types.Register(&RegisterPresentationSceneTypes);
   types.Register(&engine::RegisterAnimationSceneTypes);
   types.Register(&RegisterPresentationMotionSceneTypes);
+  types.Register(&RegisterBootSceneTypes);
+  types.Register(&RegisterUpdateSceneTypes);
+  types.Register(&RegisterNetSceneTypes);
 }
 
 }  // namespace host

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/test_game.h"
-#include "boot/boot_canvas.h"
+#include "boot/boot_scene.h"
 #include "boot/game_core_config.h"
 #include "config/build_settings.h"
 #include "engine/log.h"

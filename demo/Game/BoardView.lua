@@ -1,6 +1,7 @@
--- The board's component: it makes the cells from their template, takes their clicks as moves, and tells
--- the score and the history what happened. The scene gives it the board's size, the cell template, the
--- score's and the history's tables, and (through a flagged container) the board's bookkeeping helpers.
+-- The board's component: it makes the rows and their cells from their templates, lets the row wave beside
+-- it fly them in, takes the cells' clicks as moves, and tells the score and the history what happened. The
+-- scene gives it the board's size, the two templates, the score's and the history's tables, and (through a
+-- flagged container) the board's bookkeeping helpers.
 local Class = require("Game.Class")
 local Board = require("Game.Board")
 local CellView = require("Game.CellView")
@@ -74,7 +75,8 @@ end
 -- A finger on the cell, through the event system: it goes down now and comes up in ReleaseCell, which
 -- makes the click. Meanwhile the cell's button feedback swells it.
 function BoardView:PressCell(x, y)
-  self.pressed = self.cells[self.board:index(x, y)].gameObject:GetComponent("RectTransform"):ScreenRect().center
+  local rect = self.cells[self.board:index(x, y)].gameObject:GetComponent("RectTransform")
+  self.pressed = rect:ScreenRect().center
   Host.EventSystem.PointerDown(0, self.pressed)
 end
 
@@ -106,7 +108,9 @@ function BoardView:Click(x, y)
   end
   self.scoreValue = self.scoreValue + gained
   local scale = self.cells[self.board:index(x, y)].gameObject.transform.localScale.x
-  if scale > 1.001 then print(string.format("[demo] the chosen cell (%d, %d) swells to %.2f under the finger", x, y, scale)) end
+  if scale > 1.001 then
+    print(string.format("[demo] the chosen cell (%d, %d) swells to %.2f under the finger", x, y, scale))
+  end
   print(string.format("[demo] move %d: clears %d cells at (%d, %d)%s: +%d, score %d", self.moves, #group, x, y,
     #found > 0 and ", patterns " .. table.concat(found, ", ") or "", gained, self.scoreValue))
   print(Render.board(self.board, group))

@@ -30,9 +30,23 @@
 
 namespace {
 
-template <class T>
-void Require(const engine::Ref<T>& reference, const char* name) {
-  if (!reference) throw std::invalid_argument(fmt::format("InitView: the reference {} is missing", name));
+// The references every view needs, in the editor's order; the health advice panel is optional.
+template <class F>
+void ForEachRequired(const InitView::References& refs, F&& check) {
+  check(refs.retryWindowGo, "retryWindowGo");
+  check(refs.errorTitleText, "errorTitleText");
+  check(refs.errorInfoText, "errorInfoText");
+  check(refs.retryConfirmButton, "retryConfirmButton");
+  check(refs.retryConfirmButtonText, "retryConfirmButtonText");
+  check(refs.loadingGo, "loadingGo");
+  check(refs.loadingMask, "loadingMask");
+  check(refs.loadingSlider, "loadingSlider");
+  check(refs.loadingSliderEffect, "loadingSliderEffect");
+  check(refs.progressText, "progressText");
+  check(refs.loadingText, "loadingText");
+  check(refs.tipText, "tipText");
+  check(refs.loadFinishGO, "loadFinishGO");
+  check(refs.ScreenAdaptMask, "ScreenAdaptMask");
 }
 
 // A member of a server answer as text; members that are not text read as their JSON.
@@ -48,20 +62,16 @@ bool ReadText(const nlohmann::ordered_json* map, const char* name, std::string& 
 
 InitView::InitView(References references, std::string channelId)
     : refs_(std::move(references)), channelId_(std::move(channelId)) {
-  Require(refs_.retryWindowGo, "retryWindowGo");
-  Require(refs_.errorTitleText, "errorTitleText");
-  Require(refs_.errorInfoText, "errorInfoText");
-  Require(refs_.retryConfirmButton, "retryConfirmButton");
-  Require(refs_.retryConfirmButtonText, "retryConfirmButtonText");
-  Require(refs_.loadingGo, "loadingGo");
-  Require(refs_.loadingMask, "loadingMask");
-  Require(refs_.loadingSlider, "loadingSlider");
-  Require(refs_.loadingSliderEffect, "loadingSliderEffect");
-  Require(refs_.progressText, "progressText");
-  Require(refs_.loadingText, "loadingText");
-  Require(refs_.tipText, "tipText");
-  Require(refs_.loadFinishGO, "loadFinishGO");
-  Require(refs_.ScreenAdaptMask, "ScreenAdaptMask");
+  if (const char* missing = MissingReference())
+    throw std::invalid_argument(fmt::format("InitView: the reference {} is missing", missing));
+}
+
+const char* InitView::MissingReference() const {
+  const char* missing = nullptr;
+  ForEachRequired(refs_, [&missing](const auto& reference, const char* name) {
+    if (missing == nullptr && !reference) missing = name;
+  });
+  return missing;
 }
 
 std::string InitView::DefaultChannelId() {
@@ -73,6 +83,10 @@ InitView* InitView::Instance() {
 }
 
 void InitView::Awake() {
+  // A view made by type name, or from a file that the boot scene's loader did not check, starts nothing
+  // without its references.
+  if (const char* missing = MissingReference())
+    throw std::logic_error(fmt::format("InitView: the reference {} is missing", missing));
   mNeedEnterPreload = false;
   mHealthAdviceSequence.reset();
   InitScreenAdaptMask();

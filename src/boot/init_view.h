@@ -14,6 +14,7 @@
 #include "tween/tween.h"
 
 namespace engine {
+class SceneTypes;
 class Button;
 class CanvasGroup;
 class Image;
@@ -60,9 +61,18 @@ class InitView : public engine::Behaviour {
 
   static constexpr const char* kSceneObjectName = "Canvas";
 
+  // As a scene file makes it: its references are set as editor fields before it is awake, and the
+  // loader checks them with MissingReference.
+  InitView() : channelId_(DefaultChannelId()) {}
   // The channel decides whether and how long the health advice shows; a view of another channel than
   // the build's is for tests. Throws std::invalid_argument naming a reference that is missing.
   explicit InitView(References references, std::string channelId = DefaultChannelId());
+
+  // The name of the first reference that must be there and is not, or null when all are.
+  const char* MissingReference() const;
+  // Another channel than the build's, for tests; only before the view is awake, which is when the
+  // channel is read.
+  void SetChannelId(std::string channelId) { channelId_ = std::move(channelId); }
 
   // The InitView of the scene object "Canvas" of the current world, looked up on first use and kept; null
   // when there is none.
@@ -123,4 +133,7 @@ class InitView : public engine::Behaviour {
   Notice notice_ = Notice::None;
 
   static inline engine::Ref<InitView> _instance;
+
+  // Sets the references as editor fields.
+  friend void RegisterBootSceneTypes(engine::SceneTypes& types);
 };

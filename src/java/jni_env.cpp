@@ -5,46 +5,12 @@
 #include <vector>
 
 #include "java/error.h"
+#include "text/utf8.h"
 
 namespace java {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence at `p`, advancing it; malformed input yields U+FFFD and skips a byte.
-char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
-  unsigned char b = *p++;
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0 || b > 0xF4 || end - p < extra) return kReplacement;
-  char32_t c = b & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
-  p += extra;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Plain ASCII without NUL reads the same in standard and in JNI's UTF-8.
 bool IsPlainAscii(std::string_view text) {
@@ -76,7 +42,8 @@ LocalRef<jstring> NewJavaString(JNIEnv* env, std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-      char32_t c = DecodeUtf8(p, end);
+      char32_t c = text::DecodeUtf8(p, end);
+      if (c == text::kNotUtf8) c = kReplacement;  // a byte that starts no sequence
       if (c >= 0x10000) {
         c -= 0x10000;
         units.push_back(static_cast<jchar>(0xD800 + (c >> 10)));
@@ -118,7 +85,7 @@ std::string ToString(JNIEnv* env, jstring text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;  // a lone surrogate
     }
-    AppendUtf8(out, c);
+    text::AppendUtf8(out, c);
   }
   return out;
 }

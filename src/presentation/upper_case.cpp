@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace presentation_detail {
 
 namespace {
@@ -34,81 +36,23 @@ char32_t UpperOf(char32_t c) {
   return c;
 }
 
-// The character at text[i] and its length in bytes; length 0 when the bytes are not UTF-8.
-char32_t Decode(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t lead = byte(i);
-  std::size_t count = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    length = 1;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    count = 2;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    count = 3;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    count = 4;
-    c = lead & 0x07;
-  } else {
-    length = 0;
-    return 0;
-  }
-  if (i + count > text.size()) {
-    length = 0;
-    return 0;
-  }
-  for (std::size_t k = 1; k < count; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      length = 0;
-      return 0;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  length = count;
-  return c;
-}
-
-void Encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
+// Characters without a capital of their own, and bytes that are not UTF-8, are copied as they are.
 std::string UpperCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t length = 0;
-    const char32_t c = Decode(text, i, length);
-    if (length == 0) {
-      out += text[i++];
-      continue;
-    }
-    const char32_t upper = UpperOf(c);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char* start = p;
+    const char32_t c = text::DecodeUtf8(p, end);
+    const char32_t upper = c == text::kNotUtf8 ? c : UpperOf(c);
     if (upper == c) {
-      out.append(text.substr(i, length));
+      out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
     } else {
-      Encode(upper, out);
+      text::AppendUtf8(out, upper);
     }
-    i += length;
   }
   return out;
 }

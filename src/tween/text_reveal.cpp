@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/utf8.h"
+
 namespace tween {
 
 namespace {
@@ -10,17 +12,10 @@ namespace {
 // Bytes of the UTF-8 character that starts at i; a byte that starts no well-formed character counts as
 // one, so that no text is ever cut inside a character.
 std::size_t CharacterBytes(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 1;
-  if (i + length > text.size()) return 1;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+  const auto* start = reinterpret_cast<const unsigned char*>(text.data()) + i;
+  const auto* p = start;
+  text::DecodeUtf8(p, reinterpret_cast<const unsigned char*>(text.data()) + text.size());
+  return static_cast<std::size_t>(p - start);
 }
 
 // The end of the markup tag that starts at i, or 0 when none starts there.

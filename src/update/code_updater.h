@@ -63,6 +63,10 @@ class CodeUpdater : public BootDownload {
   // for tests.
   explicit CodeUpdater(CdnAddresses addresses = CdnAddresses::Edition(), std::string channelId = {});
 
+  // Where the update looks, for one made by a scene file with the edition's addresses: before
+  // ActiveDownload, which reads them.
+  void SetCdnAddresses(CdnAddresses addresses) { addresses_ = std::move(addresses); }
+
   // The CodeUpdater of the scene object "Lua Manager" of the current world, looked up on first use and
   // kept; null when there
   // is none, as after the hand-over.

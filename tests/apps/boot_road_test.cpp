@@ -8,7 +8,7 @@
 #include <lua.hpp>
 
 #include "apps/test_game.h"
-#include "boot/boot_canvas.h"
+#include "boot/boot_scene.h"
 #include "boot/game_core_config.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"

@@ -8,6 +8,7 @@
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ class BoardLuaTest : public ::testing::Test {
     lua::InstallHost(L, exports);
   }
   // Runs a chunk that returns one value, as text.
-  std::string Run(const std::string& code) {
-    lua::DoString(L, code, "=test", 1);
-    std::size_t size = 0;
-    const char* text = luaL_tolstring(L, -1, &size);
-    std::string result(text, size);
-    lua_pop(L, 2);
-    return result;
-  }
+  std::string Run(const std::string& code) { return test_support::Eval(L, code); }
   std::string ErrorOf(const std::string& code) {
     try {
       lua::DoString(L, code, "=test");

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "boot/boot_canvas.h"
 #include "boot/boot_download.h"
+#include "boot/boot_scene.h"
 #include "boot/boot_world.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"

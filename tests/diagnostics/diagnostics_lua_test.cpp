@@ -14,6 +14,7 @@
 #include "lua/exports.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -30,14 +31,7 @@ class DiagnosticsLuaTest : public ::testing::Test {
     engine::Screen::Reset();
   }
 
-  std::string Run(const std::string& code) {
-    lua::DoString(L, code, "=test", 1);
-    std::size_t size = 0;
-    const char* text = lua_tolstring(L, -1, &size);
-    std::string result = text == nullptr ? "<not a string>" : std::string(text, size);
-    lua_pop(L, 1);
-    return result;
-  }
+  std::string Run(const std::string& code) { return test_support::Eval(L, code); }
 
   engine::World world;
   lua::State L;

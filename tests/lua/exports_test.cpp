@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "chunk_results.h"
 #include "engine/object.h"
 #include "lua/binding.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ class ExportsTest : public ::testing::Test {
     lua::InstallHost(state_, exports_);
   }
 
-  std::string Eval(const std::string& code) { return lua_test::Eval(state_, code); }
+  std::string Eval(const std::string& code) { return test_support::Eval(state_, code); }
   // The message of the error `code` raises.
-  std::string ErrorOf(const std::string& code) { return lua_test::ErrorOf(state_, code); }
+  std::string ErrorOf(const std::string& code) { return test_support::ErrorOf(state_, code); }
 
   lua::Exports exports_;
   lua::State state_;

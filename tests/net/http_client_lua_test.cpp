@@ -16,6 +16,7 @@
 #include "net/net_lua.h"
 #include "storage/crypt.h"
 #include "support/fake_web_transport.h"
+#include "support/lua_chunks.h"
 #include "support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,10 +77,7 @@ class HttpClientLuaTest : public ::testing::Test, protected net_test::HttpClient
   }
   template <class T>
   T Eval(const std::string& expression) {
-    lua::DoString(L, "return " + expression, "=eval", 1);
-    T value = lua::Convert<T>::Check(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return test_support::EvalAs<T>(L, expression);
   }
 
   lua::State L;

@@ -15,6 +15,7 @@
 #include "lua/state.h"
 #include "net/web_socket_lua.h"
 #include "net/websocket_test_server.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ class WebSocketLuaTest : public ::testing::Test {
   void Run(const std::string& code) { lua::DoString(L, code, "=test"); }
   template <class T>
   T Eval(const std::string& expression) {
-    lua::DoString(L, "return " + expression, "=eval", 1);
-    T value = lua::Convert<T>::Check(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return test_support::EvalAs<T>(L, expression);
   }
   bool WaitFor(const std::string& condition) {
     return StepSocketsUntil(world, [&] { return Eval<bool>(condition); });

@@ -12,7 +12,6 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/uncaught_error.h"
 #include "engine/world.h"
-#include "lua/chunk_results.h"
 #include "lua/convert.h"
 #include "lua/error.h"
 #include "lua/exports.h"
@@ -26,6 +25,7 @@
 #include "presentation/camera/animation_main_cam_shake.h"
 #include "presentation/camera/camera_lua.h"
 #include "presentation/camera/camera_shake.h"
+#include "support/lua_chunks.h"
 #include "tween/tween_lua.h"
 
 namespace {
@@ -49,7 +49,7 @@ class PresentationLuaTest : public ::testing::Test {
     lua::Push(L, object);
     lua_setglobal(L, name);
   }
-  std::string Eval(const std::string& expression) { return lua_test::Eval(L, "return " + expression); }
+  std::string Eval(const std::string& expression) { return test_support::Eval(L, "return " + expression); }
 
   engine::World world;
   lua::State L;

@@ -26,6 +26,7 @@
 #include "presentation/renderer_group.h"
 #include "presentation/screen_adapter.h"
 #include "presentation/text_proxy.h"
+#include "support/lua_chunks.h"
 #include "tween/tween_lua.h"
 #include "tween/tweens.h"
 
@@ -48,14 +49,7 @@ class PresentationLuaTest : public ::testing::Test {
     lua_setglobal(L, name);
   }
   // Runs a chunk that returns one string.
-  std::string Run(const std::string& code) {
-    lua::DoString(L, code, "=test", 1);
-    std::size_t size = 0;
-    const char* text = luaL_tolstring(L, -1, &size);
-    std::string result(text, size);
-    lua_pop(L, 2);
-    return result;
-  }
+  std::string Run(const std::string& code) { return test_support::Eval(L, code); }
 
   engine::World world;
   lua::State L;

@@ -14,6 +14,7 @@
 #include "lua/state.h"
 #include "storage/bundle_scrambler.h"
 #include "storage/crypt.h"
+#include "support/lua_chunks.h"
 #include "temp_folder.h"
 #include "zip_builder.h"
 
@@ -28,14 +29,7 @@ class StorageLuaTest : public ::testing::Test {
     lua::InstallHost(L, exports);
   }
   // Runs a chunk that returns one string.
-  std::string Run(const std::string& code) {
-    lua::DoString(L, code, "=test", 1);
-    std::size_t size = 0;
-    const char* text = lua_tolstring(L, -1, &size);
-    std::string result = text == nullptr ? "<not a string>" : std::string(text, size);
-    lua_pop(L, 1);
-    return result;
-  }
+  std::string Run(const std::string& code) { return test_support::Eval(L, code); }
   engine::World world;
   lua::State L;
   TempFolder folder;

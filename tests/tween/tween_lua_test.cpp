@@ -21,6 +21,7 @@
 #include "lua/protected_call.h"
 #include "lua/state.h"
 #include "stepping_world.h"
+#include "support/lua_chunks.h"
 #include "tween/tweens.h"
 
 namespace {
@@ -50,10 +51,7 @@ class TweenLuaTest : public tweentest::SteppingWorld {
   void Lua(const std::string& code) { lua::DoString(L, code, "=test"); }
   template <class T>
   T Eval(const std::string& expression) {
-    lua::DoString(L, "return " + expression, "=eval", 1);
-    T result = lua::Convert<T>::Check(L, -1);
-    lua_pop(L, 1);
-    return result;
+    return test_support::EvalAs<T>(L, expression);
   }
   // The message of the error that running `code` raises, or "" when it raises none.
   std::string ErrorOf(const std::string& code) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "boot/boot_canvas.h"
+#include "boot/boot_scene.h"
 #include "boot/boot_world.h"
 #include "config/build_settings.h"
 #include "engine/ui/button.h"

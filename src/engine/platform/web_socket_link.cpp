@@ -9,6 +9,7 @@
 
 #include "engine/log.h"
 #include "engine/uncaught_error.h"
+#include "text/utf8.h"
 
 namespace engine::detail {
 
@@ -30,39 +31,6 @@ const char* StateName(WebSocketState state) {
   return "in no known state";
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (p < end) {
-    unsigned char lead = *p++;
-    if (lead < 0x80) continue;
-    int more = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-      more = 1;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      more = 2;
-      if (lead == 0xe0) low = 0xa0;
-      if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      more = 3;
-      if (lead == 0xf0) low = 0x90;
-      if (lead == 0xf4) high = 0x8f;
-    } else {
-      return false;
-    }
-    if (end - p < more) return false;
-    if (*p < low || *p > high) return false;
-    ++p;
-    for (int i = 1; i < more; ++i, ++p) {
-      if (*p < 0x80 || *p > 0xbf) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 WebSocketLink::WebSocketLink(std::string url, WebSocketAddress address, WebSocketHandlers handlers,
@@ -79,7 +47,7 @@ void WebSocketLink::Send(std::string_view data, bool binary) {
     throw std::logic_error(
         fmt::format("engine::WebSocketConnection::{}: {} is {}", operation, url_, StateName(state_)));
   }
-  if (!binary && !IsUtf8(data)) {
+  if (!binary && !text::IsUtf8(data)) {
     throw std::invalid_argument(fmt::format(
         "engine::WebSocketConnection::SendText: the text for {} is not UTF-8; send bytes with SendBinary",
         url_));
@@ -100,7 +68,7 @@ void WebSocketLink::Close(int code, std::string_view reason) {
         "to 4999)",
         code));
   }
-  if (reason.size() > kMaxCloseReason || !IsUtf8(reason)) {
+  if (reason.size() > kMaxCloseReason || !text::IsUtf8(reason)) {
     throw std::invalid_argument(fmt::format(
         "engine::WebSocketConnection::Close: the reason must be UTF-8 of at most {} bytes", kMaxCloseReason));
   }

@@ -13,6 +13,7 @@
 #include "lua/convert.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
+#include "support/lua_chunks.h"
 
 namespace android_test {
 
@@ -39,10 +40,7 @@ class AndroidPlatform : public testing::Test {
   void Run(const std::string& code) { lua::DoString(L, code, "=test"); }
   template <class T>
   T Eval(const std::string& expression) {
-    lua::DoString(L, "return " + expression, "=eval", 1);
-    T value = lua::Convert<T>::Check(L, -1);
-    lua_pop(L, 1);
-    return value;
+    return test_support::EvalAs<T>(L, expression);
   }
   // Whether any log line holds `fragment`.
   bool Logged(const std::string& fragment) const { return log_.Contains(fragment); }

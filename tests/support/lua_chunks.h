@@ -1,13 +1,14 @@
-// What a chunk of test code answers: its one result as Lua's tostring gives it, or the message of the
-// error it raises.
+// What a chunk of test code answers: its one result as Lua's tostring gives it or converted to a C++
+// type, or the message of the error it raises.
 #pragma once
 
 #include <string>
 
+#include "lua/convert.h"
 #include "lua/error.h"
 #include "lua/protected_call.h"
 
-namespace lua_test {
+namespace test_support {
 
 inline std::string Eval(lua_State* L, const std::string& code) {
   lua::DoString(L, code, "=test", 1);
@@ -16,6 +17,15 @@ inline std::string Eval(lua_State* L, const std::string& code) {
   std::string result(text, length);
   lua_pop(L, 2);
   return result;
+}
+
+// The value of a Lua expression as a T; a value of another type fails the conversion.
+template <class T>
+T EvalAs(lua_State* L, const std::string& expression) {
+  lua::DoString(L, "return " + expression, "=eval", 1);
+  T value = lua::Convert<T>::Check(L, -1);
+  lua_pop(L, 1);
+  return value;
 }
 
 inline std::string ErrorOf(lua_State* L, const std::string& code) {
@@ -27,4 +37,4 @@ inline std::string ErrorOf(lua_State* L, const std::string& code) {
   return "(no error)";
 }
 
-}  // namespace lua_test
+}  // namespace test_support
