@@ -317,14 +317,24 @@ void LuaManager::RegisterUpdateRecord(UpdateAction record) {
 }
 
 void LuaManager::AddUpdate(UpdateAction action, bool record) {
-  m_updateIndex.emplace(action.Identity(), m_rgUpdateActions.size());
+  if (m_updateIndexed) m_updateIndex.emplace(action.Identity(), m_rgUpdateActions.size());
   m_rgUpdateActions.push_back({std::move(action), record});
   ++m_updateCount;
 }
 
-// The first entry equal to `update` is the one of the lowest place among those of its function.
+// The first entry equal to `update` is the one of the lowest place among those of its function. The
+// index is made by the first removal after the list was compacted, so registering costs nothing more,
+// and the removals between two compactions share one index.
 void LuaManager::UnregisterUpdate(const UpdateAction& update) {
   if (!update) return;  // never registered
+  if (!m_updateIndexed) {
+    m_updateIndex.clear();
+    m_updateIndex.reserve(m_rgUpdateActions.size());
+    for (std::size_t i = 0; i < m_rgUpdateActions.size(); ++i) {
+      if (m_rgUpdateActions[i].action) m_updateIndex.emplace(m_rgUpdateActions[i].action.Identity(), i);
+    }
+    m_updateIndexed = true;
+  }
   auto [begin, end] = m_updateIndex.equal_range(update.Identity());
   auto first = end;
   for (auto it = begin; it != end; ++it) {
@@ -348,9 +358,7 @@ void LuaManager::CompactUpdates() {
   if (m_updateCount == m_rgUpdateActions.size()) return;
   std::erase_if(m_rgUpdateActions, [](const RegisteredUpdate& entry) { return !entry.action; });
   m_updateIndex.clear();
-  for (std::size_t i = 0; i < m_rgUpdateActions.size(); ++i) {
-    m_updateIndex.emplace(m_rgUpdateActions[i].action.Identity(), i);
-  }
+  m_updateIndexed = false;
 }
 
 namespace {
