@@ -9,8 +9,14 @@
 
 namespace engine {
 
+class Behaviour;
+
 class Component : public Object {
  public:
+  // This component as a behaviour, or null: the frame loop asks it of every component it walks, more
+  // cheaply than a dynamic_cast.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
+
   const std::string& Name() const override { return scene_object_ ? scene_object_->Name() : Object::Name(); }
   void SetName(std::string name) override {
     scene_object_ ? scene_object_->SetName(std::move(name)) : Object::SetName(std::move(name));
@@ -34,6 +40,7 @@ class Component : public Object {
 // loop goes on.
 class Behaviour : public Component {
  public:
+  Behaviour* AsBehaviour() final { return this; }
   bool Enabled() const { return enabled_; }
   // Runs OnEnable or OnDisable at once when that changes whether the behaviour is active and enabled.
   void SetEnabled(bool enabled);

@@ -196,7 +196,7 @@ SceneObject& World::CreateSceneObject(std::string name, SceneObject* parent) {
 
 void World::OnComponentAdded(Component& component) {
   if (component.GetSceneObject().IsDestroying()) component.MarkDestroying();
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+  if (auto* behaviour = component.AsBehaviour()) {
     behaviours_.push_back(behaviour);
     for (auto& list : frame_hook_behaviours_) list.push_back(behaviour);
     Scope scope(*this);
@@ -248,7 +248,7 @@ void World::SyncSubtree(SceneObject& root) {
   std::vector<Behaviour*> affected;
   for (SceneObject* object : root.Subtree(true)) {
     for (const auto& component : object->components_) {
-      if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) affected.push_back(behaviour);
+      if (auto* behaviour = component->AsBehaviour()) affected.push_back(behaviour);
     }
   }
   for (Behaviour* behaviour : affected) {
@@ -347,7 +347,7 @@ void World::DestroySubtreeNow(SceneObject& root) {
     std::vector<Behaviour*> behaviours;
     for (SceneObject* object : fresh) {
       for (const auto& component : object->components_) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.push_back(behaviour);
+        if (auto* behaviour = component->AsBehaviour()) behaviours.push_back(behaviour);
       }
     }
     for (Behaviour* behaviour : behaviours) {
@@ -401,7 +401,7 @@ void World::DestroyComponentNow(Component& component) {
   }
   Scope scope(*this);
   component.MarkDestroying();
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+  if (auto* behaviour = component.AsBehaviour()) {
     if (behaviour->enable_notified_) {
       behaviour->enable_notified_ = false;
       Call(*behaviour, "OnDisable", [&] { behaviour->OnDisable(); });
@@ -426,7 +426,7 @@ void World::DestroyComponentNow(Component& component) {
 
 // OnDisable and OnDestroy may start routines on the dying behaviour; they must not outlive it.
 void World::StopRoutinesStartedByHooks(Component& component) {
-  auto* behaviour = dynamic_cast<Behaviour*>(&component);
+  auto* behaviour = component.AsBehaviour();
   if (behaviour && behaviour->routine_count_ > 0) routines_.StopOwnedBy(*behaviour);
 }
 
