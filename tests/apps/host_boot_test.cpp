@@ -36,8 +36,8 @@ class HostBoot : public ::testing::Test {
     apps_test::WriteGame(dir.Path() / "v1", modules);
     apps_test::PackageGame(dir.Path() / "v1", assets);
     apps_test::WriteGame(dir.Path() / "v2", modules, changed);
-    tree = apps_test::PublishGame(dir.Path() / "v2", cdn);
     published = publish::CollectModules(dir.Path() / "v2");
+    publish::WriteCdnTree(published, cdn);
   }
 
   void Serve(const std::vector<std::string>& options = {}) {
@@ -89,7 +89,6 @@ class HostBoot : public ::testing::Test {
   fs::path assets = dir.Path() / "assets";
   fs::path cdn = dir.Path() / "cdn";
   fs::path data = dir.Path() / "data";
-  publish::CdnTree tree;
   publish::ModuleSet published;
   int count = 0;
   std::map<int, int> versions;
