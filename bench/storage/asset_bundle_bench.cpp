@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/assets/file_stream.h"
@@ -16,6 +15,7 @@
 #include "storage/asset_bundle_memory_stream.h"
 #include "storage/bundle_scrambler.h"
 #include "storage/file_system.h"
+#include "support/random_bytes.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -25,12 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kSize = std::size_t{4} << 20;
 
 const engine::Bytes& Plain() {
-  static const engine::Bytes bytes = [] {
-    std::mt19937 random(42);
-    engine::Bytes data(kSize);
-    for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
-    return data;
-  }();
+  static const engine::Bytes bytes = bench_support::RandomBytes(kSize);
   return bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #include "storage/crypt.h"
 #include "storage/unzip.h"
+#include "support/random_bytes.h"
 #include "support/ratio_reporter.h"
 
 namespace {
@@ -20,12 +21,7 @@ namespace {
 constexpr std::size_t kSize = 1 << 20;
 
 const engine::Bytes& Source() {
-  static const engine::Bytes bytes = [] {
-    std::mt19937 random(42);
-    engine::Bytes data(kSize);
-    for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
-    return data;
-  }();
+  static const engine::Bytes bytes = bench_support::RandomBytes(kSize);
   return bytes;
 }
 
