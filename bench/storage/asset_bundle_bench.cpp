@@ -4,9 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/assets/file_stream.h"
@@ -46,7 +49,9 @@ struct Files {
 
   Files() {
     std::string pattern = (fs::temp_directory_path() / "zerun-bundle-bench-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("cannot create a temporary folder " + pattern + ": " + std::strerror(errno));
+    folder = pattern;
     plain = folder / "plain.bundle";
     scrambled = folder / "scrambled.bundle";
     Write(plain, Plain());
