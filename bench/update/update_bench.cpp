@@ -203,7 +203,7 @@ struct ChangedCdn : Device {
     apps_test::PackageGame(dir.Path() / "v1", engine::Application::PackagedAssetsPath());
     apps_test::WriteGame(dir.Path() / "v2", kChangedModules, changed);
     modules = publish::CollectModules(dir.Path() / "v2");
-    tree = publish::WriteCdnTree(modules, dir.Path() / "cdn");
+    publish::WriteCdnTree(modules, dir.Path() / "cdn");
     server = apps_test::ServeCdn(dir.Path() / "cdn", {}, origin);
     if (!server) throw std::runtime_error("zerun-devcdn did not start");
   }
@@ -224,7 +224,6 @@ struct ChangedCdn : Device {
   }
 
   publish::ModuleSet modules;
-  publish::CdnTree tree;
   std::unique_ptr<test_support::BackgroundProcess> server;
   std::string origin;
 };
