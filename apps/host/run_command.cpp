@@ -75,18 +75,7 @@ void CheckPackagedAssets(const fs::path& assets) {
   }
 }
 
-// The game's scene files (*.json below its folder) go with the packaged assets, where the game reads them,
-// as an engine's build packages a game's scenes.
-void CopySceneFiles(const fs::path& gameDir, const fs::path& assets) {
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(gameDir)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    const fs::path target = assets / fs::relative(entry.path(), gameDir);
-    fs::create_directories(target.parent_path());
-    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-  }
-}
-
-// The game's sources, published as zerun-publish SOURCE_DIR --assets would, into `assets`, with its
+// The game's sources, published as zerun-publish SOURCE_DIR --assets does, into `assets`, with its
 // scene files.
 void PublishSources(const fs::path& gameDir, const fs::path& assets) {
   try {
@@ -95,7 +84,7 @@ void PublishSources(const fs::path& gameDir, const fs::path& assets) {
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-host: warning: %s\n", warning.c_str());
     publish::WritePackagedAssets(modules, assets);
-    CopySceneFiles(gameDir, assets);
+    publish::WriteSceneFiles(gameDir, assets);
   } catch (const std::exception& error) {
     std::string message = error.what();
     if (fs::is_regular_file(CoreArchiveOf(gameDir))) {

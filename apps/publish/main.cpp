@@ -20,7 +20,8 @@ constexpr const char* kHelp =
     "refuses to write anything when one does not compile. At least one of --assets and --cdn is needed.\n"
     "\n"
     "  --assets DIR          the packaged assets: under DIR/a/, the core archive (the scrambled modules\n"
-    "                        by name digest) and the packaged digest list\n"
+    "                        by name digest) and the packaged digest list; the scene files (every\n"
+    "                        .json file below SOURCE_DIR) at their paths below DIR\n"
     "  --bundles DIR         with --assets: every folder NAME of DIR as the asset bundle NAME, its files\n"
     "                        the assets, scrambled with the bundle key into ASSETS_DIR/a/NAME.bundle\n"
     "  --cdn DIR             the CDN side, laid out as the CDN's paths: the client tags file\n"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
       const publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
       std::printf("  core archive: %s\n  digest list: %s\n", written.coreArchive.c_str(),
                   written.digestList.c_str());
+      const std::vector<std::filesystem::path> scenes = publish::WriteSceneFiles(source, assets);
+      if (!scenes.empty()) std::printf("  scene files: %zu\n", scenes.size());
       const std::vector<std::filesystem::path> files = publish::WriteBundles(bundleSet, assets);
       for (std::size_t i = 0; i < files.size(); ++i)
         std::printf("  bundle %s (%zu assets): %s\n", bundleSet[i].name.c_str(), bundleSet[i].assets,

@@ -162,6 +162,20 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   return written;
 }
 
+std::vector<fs::path> WriteSceneFiles(const fs::path& sourceDir, const fs::path& assetsDir) {
+  std::vector<fs::path> written;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceDir)) {
+    // A hidden file is an editor's or a tool's (.luarc.json), not the game's.
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || entry.path().extension() != ".json" || name.starts_with(".")) continue;
+    const fs::path target = assetsDir / fs::relative(entry.path(), sourceDir);
+    fs::create_directories(target.parent_path());
+    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    written.push_back(target);
+  }
+  return written;
+}
+
 std::vector<BundleSource> CollectBundles(const fs::path& bundlesDir) {
   if (!fs::is_directory(bundlesDir))
     throw std::runtime_error("not a folder of bundles: " + bundlesDir.string());

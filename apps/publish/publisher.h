@@ -46,6 +46,11 @@ struct PackagedAssets {
 // Writes the core archive and the packaged digest list under `assetsDir`/a/, each replaced atomically.
 PackagedAssets WritePackagedAssets(const ModuleSet& modules, const std::filesystem::path& assetsDir);
 
+// Copies the game's scene files (every .json file below `sourceDir`, hidden ones aside) into `assetsDir` at
+// the same paths, where the game reads them from the packaged assets; answers the files written.
+std::vector<std::filesystem::path> WriteSceneFiles(const std::filesystem::path& sourceDir,
+                                                   const std::filesystem::path& assetsDir);
+
 // One asset bundle of a bundles folder: a subfolder, whose files at any depth are the bundle's assets,
 // named by their paths below it ("icons/star.png").
 struct BundleSource {

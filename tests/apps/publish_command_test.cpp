@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::ReadText;
 using test_support::WriteText;
 
 test_support::ProcessOutcome Publish(const std::string& args) {
@@ -83,6 +84,19 @@ TEST(PublishCommand, BundlesGoBesideTheCoreArchiveAndABadBundleWritesNothing) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("bundle ui (1 assets)"), std::string::npos) << run.out;
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "out/a/ui.bundle"));
+}
+
+// The game loads its screens from the packaged assets, so a package without them fails on its first frame.
+TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPaths) {
+  test_support::TempDir dir;
+  WriteText(dir.Path() / "src/Application/init.lua", "return 1");
+  WriteText(dir.Path() / "src/Scenes/Board.scene.json", R"({"objects": []})");
+  WriteText(dir.Path() / "src/.luarc.json", "{}");  // the editor's, not the game's
+  auto run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("scene files: 1"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadText(dir.Path() / "out/Scenes/Board.scene.json"), R"({"objects": []})");
+  EXPECT_FALSE(fs::exists(dir.Path() / "out/.luarc.json"));
 }
 
 }  // namespace
