@@ -1,32 +1,16 @@
 #include "diagnostics/in_game_profiler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/platform/application.h"
 #include "engine/platform/forced_crash.h"
 #include "engine/platform/profiler.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/system_info.h"
 #include "engine/world.h"
-
-namespace {
-
-// To the nearest whole number, a half to the even neighbour; clamped to what an int holds.
-int RoundHalfToEven(double value) {
-  if (std::isnan(value)) return 0;
-  const double whole = std::floor(value);
-  const double fraction = value - whole;
-  double rounded = whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) rounded = whole + 1;
-  rounded = std::clamp(rounded, static_cast<double>(std::numeric_limits<int>::min()),
-                       static_cast<double>(std::numeric_limits<int>::max()));
-  return static_cast<int>(rounded);
-}
-
-}  // namespace
 
 InGameProfiler::~InGameProfiler() {
   if (lowMemoryListener_ != 0) engine::Application::RemoveLowMemoryListener(lowMemoryListener_);
@@ -58,7 +42,7 @@ float InGameProfiler::fps() {
 }
 
 int InGameProfiler::roundFps() {
-  return RoundHalfToEven(fps());
+  return engine::Mathf::RoundToInt(fps());
 }
 
 std::string InGameProfiler::processorType() {
@@ -70,7 +54,7 @@ int InGameProfiler::systemMem() {
 }
 
 int InGameProfiler::batteryLevel() {
-  return RoundHalfToEven(static_cast<double>(engine::SystemInfo::BatteryLevel() * 100.0f));
+  return engine::Mathf::RoundToInt(static_cast<double>(engine::SystemInfo::BatteryLevel() * 100.0f));
 }
 
 std::pair<int, int> InGameProfiler::resolution() {

@@ -57,15 +57,12 @@ std::string Lower(std::string_view text) {
 // "de_DE.UTF-8@euro" -> "de-DE", "zh_hans_cn" -> "zh-Hans-CN": the language in lower case, a script in
 // title case, a region in upper case.
 std::string NormalName(std::string_view locale) {
-  locale = locale.substr(0, locale.find_first_of(".@"));
+  std::vector<std::string> parts = LocaleParts(locale);
   std::string name;
-  std::size_t start = 0;
-  for (bool first = true; start <= locale.size(); first = false) {
-    const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
-    std::string part = Lower(locale.substr(start, end - start));
-    start = end + 1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string& part = parts[i];
     if (part.empty()) continue;
-    if (!first) {
+    if (i > 0) {
       if (part.size() == 4) {
         part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
       } else {
@@ -90,6 +87,19 @@ std::optional<Culture>& CurrentSlot() {
 }
 
 }  // namespace
+
+std::vector<std::string> LocaleParts(std::string_view locale) {
+  // "ll_CC.codeset@modifier" or "ll-Script-CC"
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= locale.size()) {
+    const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
+    parts.push_back(Lower(locale.substr(start, end - start)));
+    start = end + 1;
+  }
+  return parts;
+}
 
 Culture::Culture() = default;
 

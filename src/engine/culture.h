@@ -4,8 +4,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+// The parts of a locale name in lower case, without its codeset and modifier, empty ones kept:
+// "de_DE.UTF-8@euro" and "de-de" give {"de", "de"}, "zh-Hant-TW" gives {"zh", "hant", "tw"}.
+std::vector<std::string> LocaleParts(std::string_view locale);
 
 class Culture {
  public:

@@ -192,6 +192,17 @@ float MoveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
+int RoundToInt(double value) {
+  if (std::isnan(value)) return 0;
+  // Written out rather than left to the floating-point environment's rounding mode.
+  const double whole = std::floor(value);
+  const double fraction = value - whole;
+  double rounded = whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) rounded = whole + 1;
+  return static_cast<int>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+
 }  // namespace Mathf
 
 }  // namespace engine

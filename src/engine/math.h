@@ -201,6 +201,9 @@ float Repeat(float t, float length);
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);
+// To the nearest whole number, a half to the even neighbour (2.5 is 2, 3.5 is 4), within int's range; 0
+// for NaN.
+int RoundToInt(double value);
 
 }  // namespace Mathf
 

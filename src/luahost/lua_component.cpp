@@ -11,6 +11,7 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "lua/boundary.h"
+#include "lua/function.h"
 #include "lua/protected_call.h"
 #include "lua/state.h"
 #include "luahost/lua_manager.h"
@@ -95,13 +96,6 @@ void DetachUpdateRecord(const lua::Function<void(float)>& record) {
 constexpr const char* kFunctionNames[] = {"Awake",  "Start",     "OnEnable",   "OnDisable",
                                           "Update", "OnDestroy", "OnUIDestroy"};
 constexpr int kSlotCount = 8;
-
-bool IsCallable(lua_State* L, int idx) {
-  if (lua_type(L, idx) == LUA_TFUNCTION) return true;
-  if (luaL_getmetafield(L, idx, "__call") == LUA_TNIL) return false;
-  lua_pop(L, 1);
-  return true;
-}
 
 // A value waiting to be set in the table: an engine object (or nil), or a text (or nil).
 struct PendingField {
@@ -250,7 +244,7 @@ void LuaComponent::ReadFunctions() {
       const char* name = kFunctionNames[slot - kAwake];
       lua_getfield(S, binding + 1, name);
       if (!lua_isnil(S, -1)) {
-        if (!IsCallable(S, -1)) {
+        if (!lua::detail::IsCallable(S, -1)) {
           throw lua::TypeError(std::string("field '") + name + "': " + lua::Expected(S, -1, "function"));
         }
         functions |= 1u << slot;

@@ -42,18 +42,7 @@ lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, 
   engine::Ref<LuaComponent> added(&component);
   component.SetType(std::move(typeName));
   try {
-    lua::Ref created = manager->CreateLuaComponentByType(&gameObject, luaType.GetRef());
-    lua_State* L = created.LiveState("LuaComponentHelper.AddLuaComponent");
-    lua::StackGuard guard(L);
-    created.Push(L);
-    lua::Table table;
-    try {
-      table = lua::Table(L, -1);
-    } catch (...) {
-      lua_pop(L, 1);
-      throw;
-    }
-    lua_pop(L, 1);
+    lua::Table table = lua::Table::FromRef(manager->CreateLuaComponentByType(&gameObject, luaType.GetRef()));
     if (!table)
       throw std::runtime_error("LuaComponentHelper.AddLuaComponent: CreateLuaComponentByType gave no table");
     if (added) added->SetLuaTable(std::move(table));

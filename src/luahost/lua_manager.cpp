@@ -421,7 +421,6 @@ void LuaManager::Teardown() {
     LuaManager& manager;
     ~FinishTeardown() {
       manager.Initialized = false;
-      manager._needDispose = true;
       manager.ClearCallables();
     }
   } finish{*this};

@@ -103,7 +103,6 @@ class LuaManager : public engine::Behaviour {
 
   std::unique_ptr<luahost::LuaEnvironment> _luaEnvironment;
   std::vector<std::unique_ptr<luahost::LuaEnvironment>> _retiredEnvironments;
-  bool _needDispose = false;
   bool _initializing = false;
   // Start at 1.0, so the first tick comes on the first frame and the first collection after 29 s.
   float m_fDt = 1.0f;

@@ -1,7 +1,5 @@
 #include "presentation/match_localization.h"
 
-#include <climits>
-#include <cmath>
 #include <string>
 
 #include "boot/game_text.h"
@@ -10,19 +8,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "presentation/upper_case.h"
-
-namespace {
-
-// To the nearest whole number, halves to the even one (30.5 is 30, 31.5 is 32), within int's range.
-int RoundHalfToEven(float size) {
-  const double rounded = std::nearbyint(static_cast<double>(size));
-  if (std::isnan(rounded)) return 0;
-  if (rounded <= INT_MIN) return INT_MIN;
-  if (rounded >= INT_MAX) return INT_MAX;
-  return static_cast<int>(rounded);
-}
-
-}  // namespace
 
 MatchLocalization::~MatchLocalization() = default;
 
@@ -59,7 +44,7 @@ void MatchLocalization::SetFontSize() {
 
 void MatchLocalization::SetLabel() {
   if (auto* text = GetComponent<engine::Text>()) {
-    if (mFrontSize != 0) text->SetFontSize(RoundHalfToEven(mFrontSize));
+    if (mFrontSize != 0) text->SetFontSize(engine::Mathf::RoundToInt(mFrontSize));
     if (lettersUpper) text->SetText(presentation_detail::UpperCase(text->GetText()));
   }
   if (auto* text = GetComponent<engine::MeshText>()) {

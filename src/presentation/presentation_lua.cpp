@@ -16,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "lua/binding.h"
 #include "presentation/image_proxy.h"
+#include "presentation/lua_held_value.h"
 #include "presentation/my_button_tween.h"
 #include "presentation/my_button_tween_lua_bridge.h"
 #include "presentation/particle_proxy.h"
@@ -36,33 +37,11 @@ auto WriteOnly(const char* name) {
 // The value of a Lua argument held as a reference, as a T; a TypeError names argument `arg` otherwise.
 template <class T>
 T ArgAs(lua_State* L, const lua::Ref& value, int arg) {
-  lua::StackGuard guard(L);
-  value.Push(L);
-  struct Pop {
-    lua_State* L;
-    ~Pop() { lua_pop(L, 1); }
-  } pop{L};
   try {
-    return lua::Convert<T>::Check(L, -1);
+    return presentation_detail::HeldAs<T>(L, value);
   } catch (const lua::TypeError& error) {
     throw lua::ArgError(arg, error.what());
   }
-}
-
-bool IsNumber(lua_State* L, const lua::Ref& value) {
-  lua::StackGuard guard(L);
-  value.Push(L);
-  const bool number = lua_type(L, -1) == LUA_TNUMBER;
-  lua_pop(L, 1);
-  return number;
-}
-
-bool IsInteger(lua_State* L, const lua::Ref& value) {
-  lua::StackGuard guard(L);
-  value.Push(L);
-  const bool integer = lua_isinteger(L, -1) != 0;
-  lua_pop(L, 1);
-  return integer;
 }
 
 tween::ScrambleMode CheckScramble(std::optional<int> mode) {
@@ -78,7 +57,7 @@ tween::ScrambleMode CheckScramble(std::optional<int> mode) {
 // text or a text mesh text.
 std::optional<tween::Tweener> CountFromLua(lua_State* L, engine::Component& target, const lua::Ref& start,
                                            const lua::Ref& end, float duration, bool ignoreTimeScale) {
-  const bool whole = IsInteger(L, start) && IsInteger(L, end);
+  const bool whole = presentation_detail::HeldInteger(L, start) && presentation_detail::HeldInteger(L, end);
   auto count = [&](auto& text) {
     return whole ? UIExtension::DONumber(text, ArgAs<int>(L, start, 2), ArgAs<int>(L, end, 3), duration,
                                          ignoreTimeScale)
@@ -250,7 +229,7 @@ void RegisterUIExtension(lua::Exports& exports) {
       // (image, start, end, duration[, ignoreTimeScale]) or (image, end, duration[, ignoreTimeScale]).
       .Static("DOColor",
               [](lua_State* L, engine::Image& target, lua::Ref a, lua::Ref b, lua::Ref c, lua::Ref d) {
-                if (IsNumber(L, b)) {
+                if (presentation_detail::HeldType(L, b) == LUA_TNUMBER) {
                   return UIExtension::DOColor(target, ArgAs<engine::Color>(L, a, 2), ArgAs<float>(L, b, 3),
                                               !c.IsNil() && ArgAs<bool>(L, c, 4));
                 }

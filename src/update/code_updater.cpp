@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -69,6 +70,11 @@ void Guarded(engine::Completion<T>& result, F&& handle) {
   } catch (...) {
     result.TryFail(std::current_exception());
   }
+}
+
+// The bytes as text, without a copy: a catalogue runs to a thousand entries and is read at every start.
+std::string_view TextOf(const engine::Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::string PackagedDigestListPath() {
@@ -432,7 +438,7 @@ void CodeUpdater::HandleCatalogue(const LuaResponse& response, const std::string
     const engine::Bytes& body = Body(response);
     // Parsed before it is stored, so that a catalogue this host cannot read never replaces one it can.
     update::Catalogue parsed;
-    update::LuaTableToDictionary(BytesToString(body), parsed);
+    update::LuaTableToDictionary(TextOf(body), parsed);
     FileSystem::WriteAllBytes(catalogueFilePath, Crypt::CryptBytes(body));
     Settings().SetString("catalogue", digest);
     Log("Download Success: Catalogue");
@@ -445,7 +451,7 @@ void CodeUpdater::HandleCatalogue(const LuaResponse& response, const std::string
 void CodeUpdater::LoadStoredCatalogue() {
   engine::Bytes bytes = FileSystem::ReadAllBytes(catalogueFilePath);
   Crypt::CryptBytesInPlace(bytes);
-  update::LuaTableToDictionary(BytesToString(bytes), _catalogue);
+  update::LuaTableToDictionary(TextOf(bytes), _catalogue);
 }
 
 bool CodeUpdater::LoadLocalMd5File() {
@@ -455,7 +461,7 @@ bool CodeUpdater::LoadLocalMd5File() {
   engine::Bytes bytes = assets.ReadAll(path);
   if (bytes.empty()) return false;
   Crypt::CryptBytesInPlace(bytes);
-  update::LuaTableToDictionary(BytesToString(bytes), _localMd5);
+  update::LuaTableToDictionary(TextOf(bytes), _localMd5);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -175,6 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalarCase{"MoveTowardsStopsAtTarget", Mathf::MoveTowards(0, 1, 5), 1},
                       ScalarCase{"MoveTowardsSteps", Mathf::MoveTowards(0, -10, 3), -3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mathf, RoundToIntTakesHalvesToTheEvenNeighbourWithinIntsRange) {
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {{2.5, 2},
+               {3.5, 4},
+               {-2.5, -2},
+               {-3.5, -4},
+               {2.4999, 2},
+               {2.5001, 3},
+               {0.5, 0},
+               {-0.5, 0},
+               {1e12, std::numeric_limits<int>::max()},
+               {-1e12, std::numeric_limits<int>::min()},
+               {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
+               {-std::numeric_limits<double>::infinity(), std::numeric_limits<int>::min()},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(Mathf::RoundToInt(c.value), c.expected) << c.value;
+}
 
 TEST(Mathf, ApproximatelyIsRelative) {
   EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lua/binding.h"
+#include "support/lua_chunks.h"
 
 namespace {
 
@@ -81,12 +82,7 @@ TEST_F(BoundaryTest, NonStringErrorValuesAreDescribed) {
       {"error()", "(error object is a nil value)"},
   };
   for (const Case& c : cases) {
-    try {
-      lua::DoString(state_, c.code);
-      ADD_FAILURE() << c.code;
-    } catch (const lua::Error& e) {
-      EXPECT_EQ(e.Message(), c.message) << c.code;
-    }
+    EXPECT_EQ(test_support::ErrorOf(state_, c.code), c.message) << c.code;
     EXPECT_EQ(lua_gettop(state_), 0);
   }
 }

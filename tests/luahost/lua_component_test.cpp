@@ -11,6 +11,7 @@
 #include "lua_component_fixture.h"
 #include "luahost/lua_component_helper.h"
 #include "luahost/reference_container.h"
+#include "support/lua_chunks.h"
 
 namespace luahost_test {
 namespace {
@@ -141,6 +142,28 @@ TEST_F(LuaComponentTest, GetLuaComponentFindsByIdentityThenByName) {
   EXPECT_EQ(Eval("go:AddLuaComponent(nil)"), "nil");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "GetLuaComponent 传入的 LuaTable 为 nil"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "AddLuaComponent 传入的 LuaTable 为 nil"));
+}
+
+// A constructor that gives no table fails the call and leaves no half-made component behind.
+TEST_F(LuaComponentTest, AddLuaComponentRefusesAConstructorThatGivesNoTable) {
+  Start(Classes(R"(
+    function CreateLuaComponentByType(go, c) return c.made end
+    NoTable = class('NoTable')
+    Number = class('Number', {made = 42})
+  )"));
+  const struct {
+    const char* type;
+    const char* error;
+  } cases[] = {{"NoTable", "CreateLuaComponentByType gave no table"},
+               {"Number", "table expected, got number"}};
+  for (const auto& c : cases) {
+    const std::string error = test_support::ErrorOf(
+        L(), std::string("Host.SceneObject.New('Bad'):AddLuaComponent(") + c.type + ")");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    engine::SceneObject& bad = *world.Find("Bad");
+    EXPECT_TRUE(bad.GetComponents<LuaComponent>().empty()) << c.type;
+    world.DestroyImmediate(bad);
+  }
 }
 
 TEST_F(LuaComponentTest, CallRunsFunctionsAndLogsFieldsThatAreNone) {

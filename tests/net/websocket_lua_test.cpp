@@ -16,6 +16,7 @@
 #include "net/web_socket_lua.h"
 #include "net/websocket_test_server.h"
 #include "support/lua_chunks.h"
+#include "support/uncaught_lua_errors.h"
 
 namespace {
 
@@ -102,15 +103,7 @@ TEST_F(WebSocketLuaTest, ALimitSetFromLuaClosesWith1009) {
 }
 
 TEST_F(WebSocketLuaTest, ACallbackErrorReachesTheUncaughtListenersWithItsTracebackAndTheConnectionGoesOn) {
-  std::vector<lua::Error> uncaught;
-  engine::UncaughtErrorListener listener([&](const std::exception_ptr& error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const lua::Error& e) {
-      uncaught.push_back(e);
-    } catch (...) {
-    }
-  });
+  test_support::UncaughtLuaErrors uncaught;
   Run(R"(
     local function check(data)
       if data == "hello" then error("cannot take " .. data) end

@@ -22,6 +22,7 @@
 #include "lua/state.h"
 #include "stepping_world.h"
 #include "support/lua_chunks.h"
+#include "support/uncaught_lua_errors.h"
 #include "tween/tweens.h"
 
 namespace {
@@ -291,15 +292,7 @@ TEST_F(TweenLuaTest, BadArgumentsAreRefusedWithWhatWasWrong) {
 }
 
 TEST_F(TweenLuaTest, ACallbackThatFailsEndsOnlyItsTweenAndReachesTheUncaughtListeners) {
-  std::vector<lua::Error> uncaught;
-  engine::UncaughtErrorListener listener([&](const std::exception_ptr& error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const lua::Error& e) {
-      uncaught.push_back(e);
-    } catch (...) {
-    }
-  });
+  test_support::UncaughtLuaErrors uncaught;
   engine::LogCapture log;
   Lua(R"(
     local function check(v)

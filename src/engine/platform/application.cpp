@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/culture.h"
 #include "engine/log.h"
 #include "engine/platform/stored_settings.h"
 
@@ -127,15 +128,7 @@ AppState& State() {
 }  // namespace
 
 SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
-  // "ll_CC.codeset@modifier" or "ll-Script-CC"
-  locale = locale.substr(0, locale.find_first_of(".@"));
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= locale.size()) {
-    const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
-    parts.push_back(Lower(locale.substr(start, end - start)));
-    start = end + 1;
-  }
+  const std::vector<std::string> parts = LocaleParts(locale);
   const std::string& code = parts.front();
   if (code.empty() || code == "c" || code == "posix") return SystemLanguage::Unknown;
 

@@ -12,22 +12,14 @@
 #include <thread>
 #include <utility>
 
+#include "engine/platform/web_headers.h"
+
 namespace engine {
 
 namespace {
 
 [[noreturn]] void Refuse(std::string_view why) {
   throw std::invalid_argument(fmt::format("engine::WebSocketConnection: {}", why));
-}
-
-bool EqualsLower(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
 }
 
 bool IsNameCharacter(char c) {
@@ -87,9 +79,9 @@ WebSocketAddress ParseWebSocketUrl(std::string_view url) {
   std::size_t schemeEnd = url.find("://");
   std::string_view scheme =
       schemeEnd == std::string_view::npos ? std::string_view() : url.substr(0, schemeEnd);
-  if (EqualsLower(scheme, "wss")) {
+  if (EqualsIgnoringCase(scheme, "wss")) {
     address.secure = true;
-  } else if (!EqualsLower(scheme, "ws")) {
+  } else if (!EqualsIgnoringCase(scheme, "ws")) {
     Refuse(fmt::format("'{}' is not a ws:// or wss:// address", url));
   }
   if (url.find('#') != std::string_view::npos)

@@ -17,34 +17,24 @@
 #include "lua/exports.h"
 #include "lua/function.h"
 #include "lua/ref.h"
-#include "lua/stack_guard.h"
 #include "presentation/animation/animation_event_control.h"
 #include "presentation/animation/animation_extensions.h"
 #include "presentation/animation/animator_extension.h"
 #include "presentation/animation/call_from_anim.h"
 #include "presentation/animation/curve_asset.h"
 #include "presentation/animation/rig_animator.h"
+#include "presentation/lua_held_value.h"
 
 namespace {
 
 // A value handed over from Lua read as a C++ value of type V.
 template <class V>
 V Read(const lua::Ref& value) {
-  lua_State* L = value.LiveState("a value from Lua");
-  lua::StackGuard guard(L);
-  value.Push(L);
-  V read = lua::Convert<V>::Check(L, -1);
-  lua_pop(L, 1);
-  return read;
+  return presentation_detail::HeldAs<V>(value.LiveState("a value from Lua"), value);
 }
 
 bool IsString(const lua::Ref& value) {
-  lua_State* L = value.LiveState("a value from Lua");
-  lua::StackGuard guard(L);
-  value.Push(L);
-  const bool text = lua_type(L, -1) == LUA_TSTRING;
-  lua_pop(L, 1);
-  return text;
+  return presentation_detail::HeldType(value.LiveState("a value from Lua"), value) == LUA_TSTRING;
 }
 
 [[noreturn]] void NotAnAnimation(const char* operation) {
