@@ -20,8 +20,10 @@ constexpr const char* kHelp =
     "refuses to write anything when one does not compile. At least one of --assets and --cdn is needed.\n"
     "\n"
     "  --assets DIR          the packaged assets: under DIR/a/, the core archive (the scrambled modules\n"
-    "                        by name digest) and the packaged digest list; the scene files (every\n"
-    "                        .json file below SOURCE_DIR) at their paths below DIR\n"
+    "                        by name digest) and the packaged digest list; the data files (every\n"
+    "                        .json file below SOURCE_DIR) at their paths below DIR, the scene files\n"
+    "                        (*.scene.json) among them cooked into the binary form the host reads\n"
+    "                        fastest\n"
     "  --bundles DIR         with --assets: every folder NAME of DIR as the asset bundle NAME, its files\n"
     "                        the assets, scrambled with the bundle key into ASSETS_DIR/a/NAME.bundle\n"
     "  --cdn DIR             the CDN side, laid out as the CDN's paths: the client tags file\n"
@@ -91,9 +93,12 @@ int main(int argc, char** argv) {
   try {
     const publish::ModuleSet modules = publish::CollectModules(source);
     publish::CheckSyntax(modules);
-    // Built before anything is written, so that a bad bundle folder leaves every output as it was.
+    // Built before anything is written, so that a bad bundle folder or scene file leaves every output as
+    // it was.
     const std::vector<publish::BundleSource> bundleSet =
         bundles.empty() ? std::vector<publish::BundleSource>{} : publish::CollectBundles(bundles);
+    const std::vector<publish::SceneFileSource> sceneFiles =
+        assets.empty() ? std::vector<publish::SceneFileSource>{} : publish::CollectSceneFiles(source);
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-publish: warning: %s\n", warning.c_str());
     std::printf("zerun-publish: %zu modules\n", modules.size());
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
       const publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
       std::printf("  core archive: %s\n  digest list: %s\n", written.coreArchive.c_str(),
                   written.digestList.c_str());
-      const std::vector<std::filesystem::path> scenes = publish::WriteSceneFiles(source, assets);
+      const std::vector<std::filesystem::path> scenes = publish::WriteSceneFiles(sceneFiles, assets);
       if (!scenes.empty()) std::printf("  scene files: %zu\n", scenes.size());
       const std::vector<std::filesystem::path> files = publish::WriteBundles(bundleSet, assets);
       for (std::size_t i = 0; i < files.size(); ++i)

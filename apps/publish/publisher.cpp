@@ -11,6 +11,7 @@
 
 #include "config/build_settings.h"
 #include "engine/assets/asset_bundle_format.h"
+#include "engine/scene/scene_file.h"
 #include "engine/unique_handle.h"
 #include "storage/bundle_scrambler.h"
 #include "storage/crypt.h"
@@ -162,16 +163,30 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   return written;
 }
 
-std::vector<fs::path> WriteSceneFiles(const fs::path& sourceDir, const fs::path& assetsDir) {
-  std::vector<fs::path> written;
+std::vector<SceneFileSource> CollectSceneFiles(const fs::path& sourceDir) {
+  std::vector<SceneFileSource> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceDir)) {
     // A hidden file is an editor's or a tool's (.luarc.json), not the game's.
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || entry.path().extension() != ".json" || name.starts_with(".")) continue;
-    const fs::path target = assetsDir / fs::relative(entry.path(), sourceDir);
-    fs::create_directories(target.parent_path());
-    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-    written.push_back(target);
+    SceneFileSource file{fs::relative(entry.path(), sourceDir), {}};
+    engine::Bytes bytes = FileSystem::ReadAllBytes(entry.path().string());
+    file.contents.assign(bytes.begin(), bytes.end());
+    if (name.ends_with(".scene.json"))
+      file.contents = engine::SceneFile::Cook(file.contents, file.relative.string());
+    files.push_back(std::move(file));
+  }
+  std::sort(files.begin(), files.end(),
+            [](const SceneFileSource& a, const SceneFileSource& b) { return a.relative < b.relative; });
+  return files;
+}
+
+std::vector<fs::path> WriteSceneFiles(const std::vector<SceneFileSource>& files, const fs::path& assetsDir) {
+  std::vector<fs::path> written;
+  for (const SceneFileSource& file : files) {
+    written.push_back(assetsDir / file.relative);
+    WriteFile(written.back(),
+              std::span(reinterpret_cast<const std::uint8_t*>(file.contents.data()), file.contents.size()));
   }
   return written;
 }

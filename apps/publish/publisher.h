@@ -46,9 +46,20 @@ struct PackagedAssets {
 // Writes the core archive and the packaged digest list under `assetsDir`/a/, each replaced atomically.
 PackagedAssets WritePackagedAssets(const ModuleSet& modules, const std::filesystem::path& assetsDir);
 
-// Copies the game's scene files (every .json file below `sourceDir`, hidden ones aside) into `assetsDir` at
-// the same paths, where the game reads them from the packaged assets; answers the files written.
-std::vector<std::filesystem::path> WriteSceneFiles(const std::filesystem::path& sourceDir,
+// A data file of the game as it is packaged: its path below the source folder, and its contents, cooked
+// for a scene file (engine::SceneFile::Cook).
+struct SceneFileSource {
+  std::filesystem::path relative;
+  std::string contents;
+};
+
+// The game's data files: every .json file below `sourceDir`, hidden ones aside, in path order; those
+// named *.scene.json are scene files and are cooked, so one that is not JSON is a SceneError naming it.
+std::vector<SceneFileSource> CollectSceneFiles(const std::filesystem::path& sourceDir);
+
+// Writes the files into `assetsDir` at their paths, where the game reads them from the packaged assets;
+// answers the files written.
+std::vector<std::filesystem::path> WriteSceneFiles(const std::vector<SceneFileSource>& files,
                                                    const std::filesystem::path& assetsDir);
 
 // One asset bundle of a bundles folder: a subfolder, whose files at any depth are the bundle's assets,

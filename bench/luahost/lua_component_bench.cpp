@@ -198,11 +198,17 @@ const std::string& CounterText() {
   return text;
 }
 
+// The file as a published game ships it.
+const std::string& CookedText() {
+  static const std::string cooked = engine::SceneFile::Cook(Text(), "bench.scene.json");
+  return cooked;
+}
+
 // Loading includes reading the file: parsing and checking it.
-void BM_LoadAndBindScene(benchmark::State& state) {
+void LoadAndBind(benchmark::State& state, const std::string& contents) {
   Host host;
   for (auto _ : state) {
-    auto roots = engine::SceneFile::Parse(Text(), "bench.scene.json").Instantiate(host.world);
+    auto roots = engine::SceneFile::Parse(contents, "bench.scene.json").Instantiate(host.world);
     host.world.Step(kFrame);  // Start
     state.PauseTiming();
     host.Unload(roots);
@@ -210,7 +216,29 @@ void BM_LoadAndBindScene(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
+void BM_LoadAndBindScene(benchmark::State& state) {
+  LoadAndBind(state, Text());
+}
 BENCHMARK(BM_LoadAndBindScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+void BM_LoadAndBindCookedScene(benchmark::State& state) {
+  LoadAndBind(state, CookedText());
+}
+BENCHMARK(BM_LoadAndBindCookedScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+// Reading and checking alone, without making anything.
+void ReadScene(benchmark::State& state, const std::string& contents) {
+  Host host;
+  for (auto _ : state) benchmark::DoNotOptimize(engine::SceneFile::Parse(contents, "bench.scene.json"));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(contents.size()));
+}
+void BM_ReadScene(benchmark::State& state) {
+  ReadScene(state, Text());
+}
+BENCHMARK(BM_ReadScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+void BM_ReadCookedScene(benchmark::State& state) {
+  ReadScene(state, CookedText());
+}
+BENCHMARK(BM_ReadCookedScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // The file checked once beforehand, as a template made again and again.
 void BM_BindCheckedScene(benchmark::State& state) {
@@ -285,6 +313,7 @@ BENCHMARK(BM_PlainLuaFrameWithCounters)->Unit(benchmark::kMicrosecond)->ComputeS
 
 int main(int argc, char** argv) {
   Text();
+  CookedText();
   CounterText();
   return bench_support::RunWithRatios(
       argc, argv,

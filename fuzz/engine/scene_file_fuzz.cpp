@@ -1,6 +1,7 @@
-// Feeds arbitrary text to the scene loader, with the UI's types and a component of every kind of field:
-// it must check the file or throw SceneError naming the file, and a file it accepts must be made into
-// objects, all of which are inactive until their roots are activated, and destroyed again without a trace.
+// Feeds arbitrary contents to the scene loader (text, and from the seeds on, cooked files too), with the UI's
+// types and a component of every kind of field: it must check the file or throw SceneError naming the file,
+// and a file it accepts must be made into objects, all of which are inactive until their roots are activated,
+// and destroyed again without a trace.
 #include <cstdint>
 #include <cstdlib>
 #include <map>

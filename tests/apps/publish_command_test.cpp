@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "config/build_settings.h"
+#include "engine/scene/scene_file.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/text_file.h"
@@ -87,16 +88,28 @@ TEST(PublishCommand, BundlesGoBesideTheCoreArchiveAndABadBundleWritesNothing) {
 }
 
 // The game loads its screens from the packaged assets, so a package without them fails on its first frame.
-TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPaths) {
+TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPathsCooked) {
   test_support::TempDir dir;
+  const std::string scene = R"({"objects": [{"name": "Board"}]})";
   WriteText(dir.Path() / "src/Application/init.lua", "return 1");
-  WriteText(dir.Path() / "src/Scenes/Board.scene.json", R"({"objects": []})");
-  WriteText(dir.Path() / "src/.luarc.json", "{}");  // the editor's, not the game's
+  WriteText(dir.Path() / "src/Scenes/Board.scene.json", scene);
+  WriteText(dir.Path() / "src/Data/levels.json", "[1, 2]");  // data, not a scene: as it is
+  WriteText(dir.Path() / "src/.luarc.json", "{}");           // the editor's, not the game's
   auto run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("scene files: 1"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadText(dir.Path() / "out/Scenes/Board.scene.json"), R"({"objects": []})");
+  EXPECT_NE(run.out.find("scene files: 2"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadText(dir.Path() / "out/Scenes/Board.scene.json"),
+            engine::SceneFile::Cook(scene, "Board.scene.json"));
+  EXPECT_EQ(ReadText(dir.Path() / "out/Data/levels.json"), "[1, 2]");
   EXPECT_FALSE(fs::exists(dir.Path() / "out/.luarc.json"));
+
+  // A scene file that is no JSON is named, and nothing is written.
+  WriteText(dir.Path() / "src/Scenes/Broken.scene.json", "{\"objects\": [}");
+  run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "again").string());
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Scenes/Broken.scene.json: line 1, column 14: not JSON"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir.Path() / "again"));
 }
 
 }  // namespace

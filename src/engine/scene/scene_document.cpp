@@ -1,5 +1,7 @@
 #include "engine/scene/scene_document.h"
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 namespace engine::scene_detail {
@@ -38,7 +40,9 @@ std::string Node::Dump() const {
 // into one block. Positions are kept as indices until the end, when the vectors no longer grow.
 class Document::Builder {
  public:
-  explicit Builder(Document& document) : document_(document) {}
+  Builder(Document& document, std::size_t expectedNodes) : document_(document) {
+    members_.reserve(expectedNodes);
+  }
 
   bool null() { return Add({}); }
   bool boolean(bool value) {
@@ -72,7 +76,10 @@ class Document::Builder {
     node.size = static_cast<std::uint32_t>(value.size());
     return Add(node);
   }
-  bool binary(nlohmann::json::binary_t& /*value*/) { return Add({}); }  // not in JSON text
+  // Only a cooked file can hold one, and no field takes it.
+  bool binary(nlohmann::json::binary_t& /*value*/) {
+    throw DocumentError("a byte string, which no field takes");
+  }
 
   bool start_object(std::size_t /*elements*/) { return Open(Node::Kind::Record); }
   bool start_array(std::size_t /*elements*/) { return Open(Node::Kind::List); }
@@ -149,6 +156,9 @@ class Document::Builder {
   }
 
   bool Open(Node::Kind kind) {
+    if (open_.size() >= kMaxDepth) {
+      throw DocumentError(fmt::format("lists and objects nested deeper than {} levels", kMaxDepth));
+    }
     Node node;
     node.kind = kind;
     Add(node);
@@ -177,15 +187,22 @@ class Document::Builder {
   std::size_t replacing_ = kNone;
 };
 
-void Document::Parse(std::string_view text) {
+void Document::Parse(std::string_view contents) {
   nodes_.clear();
   members_.clear();
   characters_.clear();
-  // No text or key is longer than it is in the file.
-  characters_.reserve(text.size());
-  nodes_.reserve(text.size() / 16);
-  Builder builder(*this);
-  nlohmann::json::sax_parse(text, &builder);
+  // No text or key is longer than it is in the file, and a value takes at least a byte of cooked
+  // contents and a few characters of text.
+  const bool cooked = IsCooked(contents);
+  characters_.reserve(contents.size());
+  nodes_.reserve(contents.size() / (cooked ? 8 : 12));
+  Builder builder(*this, nodes_.capacity());
+  if (cooked) {
+    contents.remove_prefix(kCookedMark.size());
+    nlohmann::json::sax_parse(contents, &builder, nlohmann::json::input_format_t::cbor);
+  } else {
+    nlohmann::json::sax_parse(contents, &builder);
+  }
   builder.Finish();
 }
 

@@ -1,9 +1,10 @@
-// engine::scene_detail::Document: the JSON of a scene file as a compact tree that the loader and
-// SceneValue walk; used by the loader and SceneValue only.
+// engine::scene_detail::Document: a scene file, JSON text or its cooked form, as a compact tree that
+// the loader and SceneValue walk; used by the loader and SceneValue only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,22 @@ struct Node {
   std::string Dump() const;
 };
 
+// The cooked form of a scene file: these three bytes, then the file's JSON value as CBOR (RFC 8949), its
+// members in the file's order. The bytes are CBOR's own mark of a self-described item, which no JSON
+// text begins with.
+inline constexpr std::string_view kCookedMark = "\xD9\xD9\xF7";
+inline bool IsCooked(std::string_view contents) {
+  return contents.starts_with(kCookedMark);
+}
+
+// Containers nest no deeper than this; the cooked form's reader goes down one call a level.
+inline constexpr std::size_t kMaxDepth = 256;
+
+// A value no field can take, or nesting beyond kMaxDepth.
+struct DocumentError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Document {
  public:
   Document() = default;
@@ -61,10 +78,11 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  // Reads `text`, which must be one JSON value and nothing more; throws nlohmann::json's parse_error
-  // for text that is not JSON, and its other exceptions for JSON no value can hold (a number too large
-  // for a double). A member named twice keeps its first place and takes the last value.
-  void Parse(std::string_view text);
+  // Reads `contents`, which must be one JSON value and nothing more, as text or cooked; throws
+  // nlohmann::json's parse_error for contents that are neither, its other exceptions for JSON no value
+  // can hold (a number too large for a double), and DocumentError. A member named twice keeps its first
+  // place and takes the last value.
+  void Parse(std::string_view contents);
   const Node& Root() const { return nodes_.front(); }
 
  private:

@@ -464,26 +464,57 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-SceneFile SceneFile::Parse(std::string_view text, std::string fileName, const SceneTypes& types) {
+namespace {
+
+// What nlohmann::json found wrong with the contents of a scene file, as a SceneError.
+[[noreturn]] void ThrowUnreadable(std::string_view contents, const std::string& fileName,
+                                  const nlohmann::json::exception& e) {
+  std::string detail = e.what();
+  if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+    // nlohmann's text after its own prefix and position: "syntax error while parsing value - ...".
+    if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
+    if (scene_detail::IsCooked(contents)) {
+      throw SceneError(fileName, fmt::format("byte {}", parse->byte + scene_detail::kCookedMark.size()),
+                       "not a readable cooked scene file: " + detail);
+    }
+    throw SceneError(fileName, LineAndColumn(contents, parse->byte == 0 ? 0 : parse->byte - 1),
+                     "not JSON: " + detail);
+  }
+  // A number beyond what a double holds, and the like: JSON in form, but nothing a field can take.
+  if (std::size_t at = detail.find("] "); at != std::string::npos) detail = detail.substr(at + 2);
+  throw SceneError(fileName, "", "not readable as JSON: " + detail);
+}
+
+}  // namespace
+
+SceneFile SceneFile::Parse(std::string_view contents, std::string fileName, const SceneTypes& types) {
   auto data = std::make_shared<scene_detail::SceneData>();
   data->file = std::move(fileName);
   data->types = &types;
   try {
-    data->document.Parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // nlohmann's text after its own prefix and position: "syntax error while parsing value - ...".
-    std::string detail = e.what();
-    if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
-    throw SceneError(data->file, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not JSON: " + detail);
+    data->document.Parse(contents);
   } catch (const nlohmann::json::exception& e) {
-    // A number beyond what a double holds, and the like: JSON in form, but nothing a field can take.
-    std::string detail = e.what();
-    if (std::size_t at = detail.find("] "); at != std::string::npos) detail = detail.substr(at + 2);
-    throw SceneError(data->file, "", "not readable as JSON: " + detail);
+    ThrowUnreadable(contents, data->file, e);
+  } catch (const scene_detail::DocumentError& e) {
+    throw SceneError(data->file, "", e.what());
   }
   Checker(*data).Run();
   CheckFields(*data);
   return SceneFile(std::move(data));
+}
+
+std::string SceneFile::Cook(std::string_view text, const std::string& fileName) {
+  if (scene_detail::IsCooked(text)) return std::string(text);
+  nlohmann::ordered_json json;
+  try {
+    json = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    ThrowUnreadable(text, fileName, e);
+  }
+  std::vector<std::uint8_t> cbor = nlohmann::ordered_json::to_cbor(json);
+  std::string cooked(scene_detail::kCookedMark);
+  cooked.append(cbor.begin(), cbor.end());
+  return cooked;
 }
 
 SceneFile SceneFile::Read(const std::filesystem::path& path, const SceneTypes& types) {

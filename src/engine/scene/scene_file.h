@@ -1,5 +1,5 @@
-// engine::SceneFile: a scene (or a template of objects) read from a JSON file, checked whole, and made
-// into scene objects as often as asked.
+// engine::SceneFile: a scene (or a template of objects) read from a JSON file or its cooked form,
+// checked whole, and made into scene objects as often as asked.
 #pragma once
 
 #include <filesystem>
@@ -41,10 +41,16 @@ struct SceneData;  // the checked file
 //         "m_objectReference": [{"name": "canvas", "value": {"ref": "canvas"}}]}}]}]}
 class SceneFile {
  public:
-  // Checks the whole file: its form, every type, field, value and reference, and that no object is its
-  // own ancestor. Throws SceneError for the first fault, naming `fileName`, the place and the field.
-  static SceneFile Parse(std::string_view text, std::string fileName,
+  // Checks the whole file, JSON text or cooked: its form, every type, field, value and reference, and
+  // that no object is its own ancestor. Throws SceneError for the first fault, naming `fileName`, the
+  // place and the field.
+  static SceneFile Parse(std::string_view contents, std::string fileName,
                          const SceneTypes& types = SceneTypes::Default());
+  // The cooked form of a file's JSON text, which Parse reads about twice as fast: the same value in a
+  // binary form (CBOR), members in the file's order, so a cooked file means what its text meant and its
+  // faults are reported at the same places. A publisher cooks the files a game ships; designers edit the
+  // text. Throws SceneError for text that is not JSON; cooked contents come back as they are.
+  static std::string Cook(std::string_view text, const std::string& fileName);
   // The same for a file on disk; a file that cannot be read is a SceneError too.
   static SceneFile Read(const std::filesystem::path& path, const SceneTypes& types = SceneTypes::Default());
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/transform.h"
@@ -94,7 +95,12 @@ AnimationCurve ReadCurve(const SceneValue& value) {
     SceneValue key = value.Element(i);
     key.CheckMembers(kKeyMembers);
     auto number = [&](const char* member) {
-      return key.Has(member) ? static_cast<float>(key.Member(member).Number()) : 0.0f;
+      if (!key.Has(member)) return 0.0f;
+      const SceneValue given = key.Member(member);
+      const float n = static_cast<float>(given.Number());
+      // A curve cannot be evaluated over an infinite key.
+      if (!std::isfinite(n)) given.Fail("a number within a float's range expected");
+      return n;
     };
     keys.push_back({number("time"), number("value"), number("inTangent"), number("outTangent")});
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/scene_document.h"
 #include "engine/scene/scene_error.h"
 #include "engine/scene/scene_types.h"
 #include "engine/world.h"
@@ -124,17 +125,26 @@ const engine::SceneTypes& Types() {
   return types;
 }
 
-SceneFile Parse(const std::string& text) {
-  return SceneFile::Parse(text, "test.scene.json", Types());
-}
-
-class SceneFileTest : public ::testing::Test {
+// Every test reads its file twice: as text, and cooked as a publisher ships it, which must mean the same
+// and fail in the same words at the same places.
+class SceneFileTest : public ::testing::TestWithParam<bool> {
  protected:
   SceneFileTest() { timeline.clear(); }
+
+  static SceneFile Parse(const std::string& text) {
+    const bool cooked = GetParam();
+    return SceneFile::Parse(cooked ? SceneFile::Cook(text, "test.scene.json") : text, "test.scene.json",
+                            Types());
+  }
+
   engine::World world;
 };
+INSTANTIATE_TEST_SUITE_P(TextAndCooked, SceneFileTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Cooked" : "Text";
+                         });
 
-TEST_F(SceneFileTest, ObjectsKeepTheirNamesFlagsLayersAndChildOrder) {
+TEST_P(SceneFileTest, ObjectsKeepTheirNamesFlagsLayersAndChildOrder) {
   auto roots = Parse(R"({"objects": [
     {"id": "b", "name": "B", "parent": "root"},
     {"id": "root", "name": "Root", "layer": 5},
@@ -161,7 +171,7 @@ TEST_F(SceneFileTest, ObjectsKeepTheirNamesFlagsLayersAndChildOrder) {
   EXPECT_TRUE(a.GetTransform().GetChild(0).GetSceneObject().ActiveSelf());
 }
 
-TEST_F(SceneFileTest, FieldsOfEveryKindAreSet) {
+TEST_P(SceneFileTest, FieldsOfEveryKindAreSet) {
   auto roots = Parse(R"({"objects": [
     {"id": "holder", "name": "Holder", "components": [
       {"type": "Transform", "fields": {"localPosition": [1, 2, 3], "localScale": [2, 2, 2]}},
@@ -223,7 +233,7 @@ TEST_F(SceneFileTest, FieldsOfEveryKindAreSet) {
   EXPECT_EQ(sample->positive, 4);
 }
 
-TEST_F(SceneFileTest, BaseFieldsAndTheEnabledFlag) {
+TEST_P(SceneFileTest, BaseFieldsAndTheEnabledFlag) {
   auto roots = Parse(R"({"objects": [{"name": "D", "components": [
     {"type": "Derived", "enabled": false, "fields": {"title": "from the base", "extra": 2}}]}]})")
                    .Instantiate(world);
@@ -233,7 +243,7 @@ TEST_F(SceneFileTest, BaseFieldsAndTheEnabledFlag) {
   EXPECT_FALSE(derived->Enabled());
 }
 
-TEST_F(SceneFileTest, HooksRunOnlyOnceEverythingIsMadeAndOnlyForActiveObjects) {
+TEST_P(SceneFileTest, HooksRunOnlyOnceEverythingIsMadeAndOnlyForActiveObjects) {
   SceneFile file = Parse(R"({"objects": [
     {"id": "first", "name": "First", "components": [{"type": "Sample", "fields": {"other": {"ref": "second",
       "component": "Sample"}}}]},
@@ -252,7 +262,7 @@ TEST_F(SceneFileTest, HooksRunOnlyOnceEverythingIsMadeAndOnlyForActiveObjects) {
   EXPECT_EQ(timeline, (std::vector<std::string>{"Hidden.Awake", "Hidden.OnEnable"}));
 }
 
-TEST_F(SceneFileTest, ATemplateIsMadeAsOftenAsAskedUnderAParent) {
+TEST_P(SceneFileTest, ATemplateIsMadeAsOftenAsAskedUnderAParent) {
   // Values read once and values holding references, mixed, in a record whose members come in another
   // order than declared.
   SceneFile cell = Parse(R"({"objects": [{"id": "cell", "name": "Cell", "components": [
@@ -283,7 +293,7 @@ TEST_F(SceneFileTest, ATemplateIsMadeAsOftenAsAskedUnderAParent) {
   }
 }
 
-TEST_F(SceneFileTest, AFailureWhileMakingLeavesNothingAndRunsNoHooks) {
+TEST_P(SceneFileTest, AFailureWhileMakingLeavesNothingAndRunsNoHooks) {
   // The check cannot see what a setter refuses; making can, and takes back what it made.
   SceneFile file = Parse(R"({"objects": [
     {"id": "a", "name": "A", "components": [{"type": "Sample"}]},
@@ -300,7 +310,7 @@ struct ErrorCase {
   std::vector<const char*> fragments;  // each must appear in the message
 };
 
-TEST_F(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
+TEST_P(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
   const ErrorCase cases[] = {
       {"not JSON",
        "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
@@ -350,6 +360,9 @@ TEST_F(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
       {"bad colour",
        R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"color": "#12345g"}}]}]})",
        {"Sample.color", "hexadecimal"}},
+      {"curve key beyond a float",
+       R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"curve": [{"time": 1e39}]}}]}]})",
+       {"/objects/0/components/0/fields/curve/0/time", "a number within a float's range expected"}},
       {"deep wrong value",
        R"({"objects": [{"name": "A", "components": [{"type": "Sample", "fields": {"entries": [{"name": "x"},
          {"name": "y", "count": "two"}]}}]}]})",
@@ -406,13 +419,56 @@ TEST_F(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
   EXPECT_TRUE(timeline.empty());
 }
 
-TEST_F(SceneFileTest, AFileThatCannotBeReadIsASceneError) {
+TEST_P(SceneFileTest, AFileThatCannotBeReadIsASceneError) {
   try {
     SceneFile::Read("/nonexistent/board.scene.json", Types());
     ADD_FAILURE() << "no error";
   } catch (const engine::SceneError& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent/board.scene.json: cannot read the file");
   }
+}
+
+TEST_P(SceneFileTest, AMemberNamedTwiceKeepsItsPlaceAndTakesTheLastValue) {
+  auto roots = Parse(R"({"objects": [{"name": "First", "components": [{"type": "Sample", "fields":
+    {"numbers": [1], "label": "x", "numbers": [2, 3]}}], "name": "Last"}]})")
+                   .Instantiate(world);
+  EXPECT_EQ(roots[0]->Name(), "Last");
+  EXPECT_EQ(roots[0]->GetComponent<Sample>()->numbers, (std::vector<int>{2, 3}));
+}
+
+// What only cooked contents can hold, or lack.
+TEST(CookedSceneFileTest, ContentsNoTextCanHoldAreSceneErrors) {
+  const std::string cooked = SceneFile::Cook(R"({"objects": [{"name": "A"}]})", "a.scene.json");
+  std::string deep(engine::scene_detail::kCookedMark);
+  deep.append(300, '\x81');  // a list of one element, 300 times
+  deep.push_back('\xF6');    // null
+  const std::string mark(engine::scene_detail::kCookedMark);
+  struct Case {
+    const char* what;
+    std::string contents;
+    const char* message;
+  } cases[] = {
+      {"cut short", cooked.substr(0, cooked.size() - 2), "a.scene.json: byte "},
+      {"more after the value", cooked + "\xF6", "not a readable cooked scene file"},
+      {"nested too deep", deep, "a.scene.json: lists and objects nested deeper than 256 levels"},
+      {"a byte string",
+       mark + "\xA1\x67"
+              "objects\x42"
+              "ab",
+       "a.scene.json: a byte string, which no field takes"},
+      {"a key that is no text", mark + "\xA1\x01\x80", "not a readable cooked scene file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      SceneFile::Parse(c.contents, "a.scene.json", Types());
+      ADD_FAILURE() << "no error";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Cooking what is cooked changes nothing.
+  EXPECT_EQ(SceneFile::Cook(cooked, "a.scene.json"), cooked);
 }
 
 TEST(SceneTypesTest, DeclarationsAreCheckedAndContinued) {
