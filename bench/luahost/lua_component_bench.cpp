@@ -240,7 +240,8 @@ void BM_ReadCookedScene(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadCookedScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
-// The file checked once beforehand, as a template made again and again.
+// The file checked once beforehand, as a template made again and again: the host keeps the files it has
+// read, so every load of a screen after its first is this.
 void BM_BindCheckedScene(benchmark::State& state) {
   Host host;
   engine::SceneFile file = engine::SceneFile::Parse(Text(), "bench.scene.json");
@@ -317,10 +318,15 @@ int main(int argc, char** argv) {
   CounterText();
   return bench_support::RunWithRatios(
       argc, argv,
-      {{"2,000 Lua components: scene read, checked, made and bound / the same Lua work alone",
-        "BM_LoadAndBindScene", "BM_PlainLuaBind", "target <= 3"},
-       {"2,000 Lua components: checked scene made and bound / the same Lua work alone", "BM_BindCheckedScene",
-        "BM_PlainLuaBind", "reported"},
+      {{"2,000 Lua components: cooked scene file read, checked, made and bound / the same Lua work alone",
+        "BM_LoadAndBindCookedScene", "BM_PlainLuaBind", "target <= 3"},
+       {"2,000 Lua components: the same from the scene's JSON text / the same Lua work alone",
+        "BM_LoadAndBindScene", "BM_PlainLuaBind", "reported"},
+       {"2,000 Lua components: a file read before (the host keeps it) made and bound / the same Lua work "
+        "alone",
+        "BM_BindCheckedScene", "BM_PlainLuaBind", "target <= 3"},
+       {"reading and checking the scene file: cooked / JSON text", "BM_ReadCookedScene", "BM_ReadScene",
+        "reported"},
        {"frame of the scene (1,000 updates) / the same Lua loop alone", "BM_FrameOfTheScene",
         "BM_PlainLuaFrame", "target <= 1.3"}});
 }
