@@ -118,6 +118,58 @@ TEST(FrameLoop, RefusesBadFrameTimesAndNestedSteps) {
 // ---------------------------------------------------------------------------------------------------------
 // Time
 
+// The frame loop leaves a behaviour out of a hook it has no code for, once it has reached the base
+// version; each hook keeps its own list, and whoever has the hook keeps getting it.
+struct HookCounts {
+  int updates = 0, lates = 0, fixeds = 0;
+};
+struct OnlyUpdate : engine::Behaviour {
+  HookCounts* counts = nullptr;
+  void Update() override { ++counts->updates; }
+};
+struct OnlyLate : engine::Behaviour {
+  HookCounts* counts = nullptr;
+  void LateUpdate() override { ++counts->lates; }
+};
+struct EveryHook : engine::Behaviour {
+  HookCounts* counts = nullptr;
+  void FixedUpdate() override { ++counts->fixeds; }
+  void Update() override { ++counts->updates; }
+  void LateUpdate() override { ++counts->lates; }
+};
+struct NoHook : engine::Behaviour {};
+
+TEST(FrameLoop, BehavioursWithoutAHookAreLeftOutOfItAndTheOthersStay) {
+  World world;
+  world.Time().SetFixedDeltaTime(0.1f);
+  HookCounts onlyUpdate, onlyLate, every, late;
+  auto add = [&](auto* behaviour, HookCounts& counts) {
+    behaviour->counts = &counts;
+    return behaviour;
+  };
+  // Interleaved, so that leaving some out must not shift the others.
+  for (int i = 0; i < 3; ++i) {
+    world.CreateSceneObject("None").AddComponent<NoHook>();
+    add(&world.CreateSceneObject("Update").AddComponent<OnlyUpdate>(), onlyUpdate);
+    add(&world.CreateSceneObject("Late").AddComponent<OnlyLate>(), onlyLate);
+    add(&world.CreateSceneObject("Every").AddComponent<EveryHook>(), every);
+  }
+  for (int frame = 0; frame < 3; ++frame) world.Step(0.1f);
+  // Added after the others were left out, and disabled and enabled again after its first frame.
+  auto* later = add(&world.CreateSceneObject("Later").AddComponent<OnlyLate>(), late);
+  world.Step(0.1f);
+  later->SetEnabled(false);
+  later->SetEnabled(true);
+  world.Step(0.1f);
+
+  EXPECT_EQ(onlyUpdate.updates, 3 * 5);
+  EXPECT_EQ(onlyLate.lates, 3 * 5);
+  EXPECT_EQ(every.updates, 3 * 5);
+  EXPECT_EQ(every.lates, 3 * 5);
+  EXPECT_EQ(every.fixeds, 3 * 5);
+  EXPECT_EQ(late.lates, 2);
+}
+
 TEST(Time, ScaledUnscaledAndRealTime) {
   World world;
   world.Step(0.1f);
