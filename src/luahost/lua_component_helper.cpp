@@ -20,9 +20,7 @@ lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, 
     engine::Log::Error("AddLuaComponent 传入的 LuaTable 为 nil");
     return {};
   }
-  LuaManager* manager = LuaManager::Instance.Get();
-  if (manager == nullptr)
-    throw std::logic_error("LuaComponentHelper.AddLuaComponent: there is no LuaManager");
+  LuaManager& manager = LuaManager::Required("LuaComponentHelper.AddLuaComponent");
   // Its active state comes back however the binding ends.
   struct Restore {
     engine::Ref<engine::SceneObject> object;
@@ -37,7 +35,7 @@ lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, 
   engine::Ref<LuaComponent> added(&component);
   component.SetType(std::move(typeName));
   try {
-    lua::Table table = lua::Table::FromRef(manager->CreateLuaComponentByType(&gameObject, luaType.GetRef()));
+    lua::Table table = lua::Table::FromRef(manager.CreateLuaComponentByType(&gameObject, luaType.GetRef()));
     if (!table)
       throw std::runtime_error("LuaComponentHelper.AddLuaComponent: CreateLuaComponentByType gave no table");
     if (added) added->SetLuaTable(std::move(table));
