@@ -20,7 +20,6 @@ Animator::~Animator() = default;
 void Animator::SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
   controller_ = std::move(controller);
   layers_.clear();
-  MakeBehaviours();
   EnterDefaultStates();
 }
 
@@ -49,6 +48,8 @@ void Animator::MakeBehaviours() {
 
 void Animator::EnterDefaultStates() {
   if (!controller_) return;
+  // The controller may have gained layers since the animator last looked.
+  MakeBehaviours();
   const auto& layers = controller_->Layers();
   for (std::size_t l = 0; l < layers.size(); ++l) {
     Layer& layer = layers_[l];

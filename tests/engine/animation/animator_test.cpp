@@ -124,6 +124,18 @@ TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
   EXPECT_THROW(animator.GetCurrentAnimatorStateInfo(2), std::out_of_range);
 }
 
+TEST_F(AnimatorTest, ALayerAddedToTheControllerLaterEntersItsDefaultStateOnTheNextEnable) {
+  auto wave = std::make_shared<AnimationClip>("wave", 1);
+  wave->SetEvents({Mark(0, "wave")});
+  controller->AddLayer("Arms");
+  controller->AddState("Wave", wave, 1);
+  animator.SetEnabled(false);
+  animator.SetEnabled(true);
+  animator.Update(0);
+  EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(1).name, "Wave");
+  EXPECT_EQ(log.received, (Lines{"frame 0: idle", "frame 0: wave"}));
+}
+
 TEST_F(AnimatorTest, EachAnimatorHasItsOwnBehavioursAndTheControllerListsItsClipsOnce) {
   controller->AddState("OpenAgain", open);
   EXPECT_EQ(controller->AnimationClips(), (std::vector<AnimationClip*>{idle.get(), open.get()}));
