@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,14 @@ TEST_F(AnimatorTest, PlayWithoutAStartTimeGoesOnInTheCurrentStateAndRestartsAnot
   EXPECT_FLOAT_EQ(animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f);
   EXPECT_EQ(calls.back(), "update Idle@0 0.25");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "enter Idle@0 0"), 2) << "an explicit time enters anew";
+}
+
+TEST_F(AnimatorTest, AStartTimeWithoutEndMeetsNoEventsAndStillSteps) {
+  animator.Play("Idle", 0, std::numeric_limits<float>::infinity());
+  animator.Update(0);
+  animator.Update(0.25f);
+  EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(0).name, "Idle");
+  EXPECT_EQ(log.received, Lines{}) << "no pass of the looping clip is where playback is";
 }
 
 TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
