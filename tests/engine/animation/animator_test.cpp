@@ -60,6 +60,14 @@ class AnimatorTest : public ::testing::Test {
   }
   ~AnimatorTest() override { g_calls = nullptr; }
 
+  // A second layer, "Arms", whose one state "Wave" meets an event "wave" at its start.
+  void AddArmsLayer() {
+    auto wave = std::make_shared<AnimationClip>("wave", 1);
+    wave->SetEvents({Mark(0, "wave")});
+    controller->AddLayer("Arms");
+    controller->AddState("Wave", wave, 1);
+  }
+
   Lines calls;
   std::shared_ptr<AnimationClip> idle = std::make_shared<AnimationClip>("idle", 1, engine::WrapMode::Loop);
   std::shared_ptr<AnimationClip> open = std::make_shared<AnimationClip>("open", 2);
@@ -114,10 +122,7 @@ TEST_F(AnimatorTest, AStartTimeWithoutEndMeetsNoEventsAndStillSteps) {
 }
 
 TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
-  auto wave = std::make_shared<AnimationClip>("wave", 1);
-  wave->SetEvents({Mark(0, "wave")});
-  controller->AddLayer("Arms");
-  controller->AddState("Wave", wave, 1);
+  AddArmsLayer();
   animator.SetRuntimeAnimatorController(controller);
   animator.Play("Wave");
   animator.Update(0);
@@ -134,10 +139,7 @@ TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
 }
 
 TEST_F(AnimatorTest, ALayerAddedToTheControllerLaterEntersItsDefaultStateOnTheNextEnable) {
-  auto wave = std::make_shared<AnimationClip>("wave", 1);
-  wave->SetEvents({Mark(0, "wave")});
-  controller->AddLayer("Arms");
-  controller->AddState("Wave", wave, 1);
+  AddArmsLayer();
   animator.SetEnabled(false);
   animator.SetEnabled(true);
   animator.Update(0);
