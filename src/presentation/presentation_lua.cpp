@@ -15,8 +15,9 @@
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/text.h"
 #include "lua/binding.h"
+#include "lua/convert.h"
+#include "lua/ref.h"
 #include "presentation/image_proxy.h"
-#include "presentation/lua_held_value.h"
 #include "presentation/my_button_tween.h"
 #include "presentation/my_button_tween_lua_bridge.h"
 #include "presentation/particle_proxy.h"
@@ -47,7 +48,7 @@ auto ColorTween() {
 template <class T>
 T ArgAs(lua_State* L, const lua::Ref& value, int arg) {
   try {
-    return presentation_detail::HeldAs<T>(L, value);
+    return value.As<T>(L);
   } catch (const lua::TypeError& error) {
     throw lua::ArgError(arg, error.what());
   }
@@ -66,7 +67,10 @@ tween::ScrambleMode CheckScramble(std::optional<int> mode) {
 // text or a text mesh text.
 std::optional<tween::Tweener> CountFromLua(lua_State* L, engine::Component& target, const lua::Ref& start,
                                            const lua::Ref& end, float duration, bool ignoreTimeScale) {
-  const bool whole = presentation_detail::HeldInteger(L, start) && presentation_detail::HeldInteger(L, end);
+  auto integer = [L](const lua::Ref& value) {
+    return value.Inspect(L, [](lua_State* S, int index) { return lua_isinteger(S, index) != 0; });
+  };
+  const bool whole = integer(start) && integer(end);
   auto count = [&](auto& text) {
     return whole ? UIExtension::DONumber(text, ArgAs<int>(L, start, 2), ArgAs<int>(L, end, 3), duration,
                                          ignoreTimeScale)
@@ -216,7 +220,7 @@ void RegisterUIExtension(lua::Exports& exports) {
       // (image, start, end, duration[, ignoreTimeScale]) or (image, end, duration[, ignoreTimeScale]).
       .Static("DOColor",
               [](lua_State* L, engine::Image& target, lua::Ref a, lua::Ref b, lua::Ref c, lua::Ref d) {
-                if (presentation_detail::HeldType(L, b) == LUA_TNUMBER) {
+                if (b.Type(L) == LUA_TNUMBER) {
                   return UIExtension::DOColor(target, ArgAs<engine::Color>(L, a, 2), ArgAs<float>(L, b, 3),
                                               !c.IsNil() && ArgAs<bool>(L, c, 4));
                 }
