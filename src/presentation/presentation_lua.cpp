@@ -34,6 +34,15 @@ auto WriteOnly(const char* name) {
   return [name](const T&) -> bool { throw std::logic_error(std::string(name) + " is write-only"); };
 }
 
+// A proxy's colour tween (start, end, duration[, ignoreTimeScale]) with the flag optional, as Lua calls
+// take no defaults.
+template <class Proxy, class C, auto Tween>
+auto ColorTween() {
+  return [](Proxy& proxy, C startValue, C endValue, float duration, std::optional<bool> ignoreTimeScale) {
+    return (proxy.*Tween)(startValue, endValue, duration, ignoreTimeScale.value_or(false));
+  };
+}
+
 // The value of a Lua argument held as a reference, as a T; a TypeError names argument `arg` otherwise.
 template <class T>
 T ArgAs(lua_State* L, const lua::Ref& value, int arg) {
@@ -98,15 +107,8 @@ void RegisterProxies(lua::Exports& exports) {
                 [](ImageProxy& proxy, engine::Color32 color) { proxy.SetColor32(color); })
       .Property("sprite", WriteOnly<ImageProxy>("ImageProxy.sprite"),
                 [](ImageProxy& proxy, engine::Sprite* sprite) { proxy.SetSprite(sprite); })
-      .Method("DOColor",
-              [](ImageProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOColor(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
-      .Method("DOColor32", [](ImageProxy& proxy, engine::Color32 startValue, engine::Color32 endValue,
-                              float duration, std::optional<bool> ignoreTimeScale) {
-        return proxy.DOColor32(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-      });
+      .Method("DOColor", ColorTween<ImageProxy, engine::Color, &ImageProxy::DOColor>())
+      .Method("DOColor32", ColorTween<ImageProxy, engine::Color32, &ImageProxy::DOColor32>());
 
   exports.Class<ParticleProxy, engine::Component>("ParticleProxy")
       .Field("ParticleComponents", &ParticleProxy::ParticleComponents)
@@ -118,27 +120,12 @@ void RegisterProxies(lua::Exports& exports) {
                 &ParticleProxy::SetColorOverTrail)
       .Property("color32OverTrail", WriteOnly<ParticleProxy>("ParticleProxy.color32OverTrail"),
                 &ParticleProxy::SetColor32OverTrail)
-      .Method("DOStartColor",
-              [](ParticleProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOStartColor(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
-      .Method("DOStartColor32",
-              [](ParticleProxy& proxy, engine::Color32 startValue, engine::Color32 endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOStartColor32(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
+      .Method("DOStartColor", ColorTween<ParticleProxy, engine::Color, &ParticleProxy::DOStartColor>())
+      .Method("DOStartColor32", ColorTween<ParticleProxy, engine::Color32, &ParticleProxy::DOStartColor32>())
       .Method("DOColorOverTrail",
-              [](ParticleProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOColorOverTrail(startValue, endValue, duration,
-                                              ignoreTimeScale.value_or(false));
-              })
-      .Method(
-          "DOColor32OverTrail", [](ParticleProxy& proxy, engine::Color32 startValue, engine::Color32 endValue,
-                                   float duration, std::optional<bool> ignoreTimeScale) {
-            return proxy.DOColor32OverTrail(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-          });
+              ColorTween<ParticleProxy, engine::Color, &ParticleProxy::DOColorOverTrail>())
+      .Method("DOColor32OverTrail",
+              ColorTween<ParticleProxy, engine::Color32, &ParticleProxy::DOColor32OverTrail>());
 
   exports.Class<RendererGroup, engine::Behaviour>("RendererGroup")
       .Field("renderers", &RendererGroup::renderers)
