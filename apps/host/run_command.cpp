@@ -85,7 +85,7 @@ void PublishSources(const fs::path& gameDir, const fs::path& assets) {
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-host: warning: %s\n", warning.c_str());
     publish::WritePackagedAssets(modules, assets);
-    publish::WriteSceneFiles(publish::CollectSceneFiles(gameDir), assets);
+    publish::WriteDataFiles(publish::CollectDataFiles(gameDir), assets);
   } catch (const std::exception& error) {
     std::string message = error.what();
     if (fs::is_regular_file(CoreArchiveOf(gameDir))) {

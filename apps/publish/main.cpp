@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     // it was.
     const std::vector<publish::BundleSource> bundleSet =
         bundles.empty() ? std::vector<publish::BundleSource>{} : publish::CollectBundles(bundles);
-    const std::vector<publish::SceneFileSource> sceneFiles =
-        assets.empty() ? std::vector<publish::SceneFileSource>{} : publish::CollectSceneFiles(source);
+    const std::vector<publish::DataFile> dataFiles =
+        assets.empty() ? std::vector<publish::DataFile>{} : publish::CollectDataFiles(source);
     for (const std::string& warning : publish::Warnings(modules))
       std::fprintf(stderr, "zerun-publish: warning: %s\n", warning.c_str());
     std::printf("zerun-publish: %zu modules\n", modules.size());
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
       const publish::PackagedAssets written = publish::WritePackagedAssets(modules, assets);
       std::printf("  core archive: %s\n  digest list: %s\n", written.coreArchive.c_str(),
                   written.digestList.c_str());
-      const std::vector<std::filesystem::path> scenes = publish::WriteSceneFiles(sceneFiles, assets);
-      if (!scenes.empty()) std::printf("  scene files: %zu\n", scenes.size());
+      const std::vector<std::filesystem::path> data = publish::WriteDataFiles(dataFiles, assets);
+      if (!data.empty()) std::printf("  data files: %zu (scene files cooked)\n", data.size());
       const std::vector<std::filesystem::path> files = publish::WriteBundles(bundleSet, assets);
       for (std::size_t i = 0; i < files.size(); ++i)
         std::printf("  bundle %s (%zu assets): %s\n", bundleSet[i].name.c_str(), bundleSet[i].assets,

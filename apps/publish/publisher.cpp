@@ -163,13 +163,13 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
   return written;
 }
 
-std::vector<SceneFileSource> CollectSceneFiles(const fs::path& sourceDir) {
-  std::vector<SceneFileSource> files;
+std::vector<DataFile> CollectDataFiles(const fs::path& sourceDir) {
+  std::vector<DataFile> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceDir)) {
     // A hidden file is an editor's or a tool's (.luarc.json), not the game's.
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || entry.path().extension() != ".json" || name.starts_with(".")) continue;
-    SceneFileSource file{fs::relative(entry.path(), sourceDir), {}};
+    DataFile file{fs::relative(entry.path(), sourceDir), {}};
     engine::Bytes bytes = FileSystem::ReadAllBytes(entry.path().string());
     file.contents.assign(bytes.begin(), bytes.end());
     if (name.ends_with(".scene.json"))
@@ -177,13 +177,13 @@ std::vector<SceneFileSource> CollectSceneFiles(const fs::path& sourceDir) {
     files.push_back(std::move(file));
   }
   std::sort(files.begin(), files.end(),
-            [](const SceneFileSource& a, const SceneFileSource& b) { return a.relative < b.relative; });
+            [](const DataFile& a, const DataFile& b) { return a.relative < b.relative; });
   return files;
 }
 
-std::vector<fs::path> WriteSceneFiles(const std::vector<SceneFileSource>& files, const fs::path& assetsDir) {
+std::vector<fs::path> WriteDataFiles(const std::vector<DataFile>& files, const fs::path& assetsDir) {
   std::vector<fs::path> written;
-  for (const SceneFileSource& file : files) {
+  for (const DataFile& file : files) {
     written.push_back(assetsDir / file.relative);
     WriteFile(written.back(),
               std::span(reinterpret_cast<const std::uint8_t*>(file.contents.data()), file.contents.size()));

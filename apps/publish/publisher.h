@@ -48,19 +48,19 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const std::filesyst
 
 // A data file of the game as it is packaged: its path below the source folder, and its contents, cooked
 // for a scene file (engine::SceneFile::Cook).
-struct SceneFileSource {
+struct DataFile {
   std::filesystem::path relative;
   std::string contents;
 };
 
 // The game's data files: every .json file below `sourceDir`, hidden ones aside, in path order; those
 // named *.scene.json are scene files and are cooked, so one that is not JSON is a SceneError naming it.
-std::vector<SceneFileSource> CollectSceneFiles(const std::filesystem::path& sourceDir);
+std::vector<DataFile> CollectDataFiles(const std::filesystem::path& sourceDir);
 
 // Writes the files into `assetsDir` at their paths, where the game reads them from the packaged assets;
 // answers the files written.
-std::vector<std::filesystem::path> WriteSceneFiles(const std::vector<SceneFileSource>& files,
-                                                   const std::filesystem::path& assetsDir);
+std::vector<std::filesystem::path> WriteDataFiles(const std::vector<DataFile>& files,
+                                                  const std::filesystem::path& assetsDir);
 
 // One asset bundle of a bundles folder: a subfolder, whose files at any depth are the bundle's assets,
 // named by their paths below it ("icons/star.png").

@@ -97,7 +97,7 @@ TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPathsCooked) {
   WriteText(dir.Path() / "src/.luarc.json", "{}");           // the editor's, not the game's
   auto run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("scene files: 2"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("data files: 2"), std::string::npos) << run.out;
   EXPECT_EQ(ReadText(dir.Path() / "out/Scenes/Board.scene.json"),
             engine::SceneFile::Cook(scene, "Board.scene.json"));
   EXPECT_EQ(ReadText(dir.Path() / "out/Data/levels.json"), "[1, 2]");
