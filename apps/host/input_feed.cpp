@@ -1,9 +1,5 @@
 #include "host/input_feed.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "engine/scene_object.h"
@@ -23,37 +19,26 @@ std::string Trimmed(const std::string& line) {
 
 }  // namespace
 
-InputFeed::InputFeed(std::vector<std::string> taps, bool typed) : taps_(std::move(taps)), typed_(typed) {}
+InputFeed::InputFeed(std::vector<std::string> taps, TypedLines* typed)
+    : taps_(std::move(taps)), typed_(typed) {}
 
 void InputFeed::Frame(engine::World& world) {
   ++frame_;
   if (next_ < taps_.size() && frame_ % kFramesPerTap == 0) Tap(world, taps_[next_++]);
-  if (typed_ && !ended_) ReadTyped(world);
+  if (typed_ != nullptr && !ended_) ReadTyped(world);
 }
 
 // Whatever standard input holds now, a line at a time; a frame never waits for the player.
 void InputFeed::ReadTyped(engine::World& world) {
-  while (!ended_) {
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) return;
-    char buffer[256];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
+  for (const std::string& typed : typed_->Take()) {
+    const std::string line = Trimmed(typed);
+    if (line == "q" || line == "quit") {
       ended_ = true;
       return;
     }
-    pending_.append(buffer, static_cast<std::size_t>(count));
-    for (std::size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-      const std::string line = Trimmed(pending_.substr(0, end));
-      pending_.erase(0, end + 1);
-      if (line == "q" || line == "quit") {
-        ended_ = true;
-        return;
-      }
-      if (!line.empty()) Tap(world, line);
-    }
+    if (!line.empty()) Tap(world, line);
   }
+  if (typed_->Ended()) ended_ = true;
 }
 
 void InputFeed::Tap(engine::World& world, const std::string& name) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/typed_lines.h"
+
 namespace engine {
 class World;
 }
@@ -18,8 +20,8 @@ class InputFeed {
  public:
   static constexpr long kFramesPerTap = 30;
 
-  // `typed`: read lines from standard input, without waiting for them; "q" or the end of the input ends it.
-  InputFeed(std::vector<std::string> taps, bool typed);
+  // `typed`: the lines typed on standard input, or null for none; "q" or the end of the input ends it.
+  InputFeed(std::vector<std::string> taps, TypedLines* typed);
 
   // Before each frame.
   void Frame(engine::World& world);
@@ -33,9 +35,8 @@ class InputFeed {
   std::vector<std::string> taps_;
   std::size_t next_ = 0;
   long frame_ = 0;
-  bool typed_;
+  TypedLines* typed_;
   bool ended_ = false;
-  std::string pending_;  // typed text without its end of line yet
 };
 
 }  // namespace host

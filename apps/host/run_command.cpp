@@ -23,6 +23,7 @@
 #include "host/temporary_folder.h"
 #include "host/terminal_boot_view.h"
 #include "host/terminal_overlay.h"
+#include "host/typed_lines.h"
 #include "lua/error.h"
 #include "luahost/core_archive_loader.h"
 #include "luahost/lua_manager.h"
@@ -183,12 +184,14 @@ int Play(const RunOptions& options, const fs::path& assets, const fs::path& data
   std::optional<TerminalOverlay> overlay;
   if (options.overlay) overlay.emplace(world, stdout, TerminalOverlay::ColoursFor(stdout));
   TerminalBootView terminal(scene.view, stderr, isatty(STDERR_FILENO) == 1);
-  EnterKey enter;
+  // One reader of standard input: the Enter that retries during the start, then the typed taps.
+  TypedLines typed;
+  EnterKey enter(typed);
   long retriesLeft = options.autoRetry;
   bool prompted = false;
 
   RealClock clock;
-  InputFeed input(options.taps, options.play);
+  InputFeed input(options.taps, options.play ? &typed : nullptr);
   long gameFrames = 0;
   while (options.frames < 0 || gameFrames < options.frames) {
     if (engine::Application::QuitRequested() || stopSignal != 0 || (failed && !options.keepGoing)) break;

@@ -1,6 +1,5 @@
 #include "host/terminal_boot_view.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -77,21 +76,12 @@ void TerminalBootView::Draw() {
   }
 }
 
-EnterKey::EnterKey() : terminal_(isatty(STDIN_FILENO) == 1) {}
+EnterKey::EnterKey(TypedLines& lines) : lines_(lines), terminal_(isatty(STDIN_FILENO) == 1) {}
 
 bool EnterKey::Pressed() {
   if (!terminal_) return false;
-  bool pressed = false;
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  while (poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0) {
-    char buffer[256];
-    const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (read <= 0) {
-      terminal_ = false;  // the terminal went away: no key can come any more
-      break;
-    }
-    for (ssize_t i = 0; i < read; ++i) pressed = pressed || buffer[i] == '\n';
-  }
+  const bool pressed = !lines_.Take().empty();
+  if (lines_.Ended()) terminal_ = false;  // the terminal went away: no key can come any more
   return pressed;
 }
 

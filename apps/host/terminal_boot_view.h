@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/typed_lines.h"
+
 class InitView;
 
 namespace host {
@@ -36,13 +38,14 @@ class TerminalBootView {
 // The player's Enter on a terminal, read without stopping the frames.
 class EnterKey {
  public:
-  // Standard input, when it is a terminal; otherwise no key ever comes.
-  EnterKey();
+  // The lines of standard input, when it is a terminal; otherwise no key ever comes.
+  explicit EnterKey(TypedLines& lines);
   bool Available() const { return terminal_; }
   // True once for every line typed since the last call.
   bool Pressed();
 
  private:
+  TypedLines& lines_;
   bool terminal_;
 };
 

@@ -6,10 +6,14 @@ namespace bench_support {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
+  // With repetitions, the fastest one: the machine's other work only ever adds time. A "min" statistic
+  // stands for its repetitions when only aggregates are reported.
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-    seconds_[run.benchmark_name()] =
-        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+    if ((run.run_type != Run::RT_Iteration && !fastest) || run.error_occurred) continue;
+    const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    auto [at, added] = seconds_.emplace(run.run_name.str(), seconds);
+    if (!added && seconds < at->second) at->second = seconds;
   }
 }
 

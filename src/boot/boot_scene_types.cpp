@@ -15,21 +15,7 @@ void RegisterBootSceneTypes(engine::SceneTypes& types) {
   auto SetReference = []<class T>(engine::Ref<T> R::*member) {
     return [member](InitView& view, engine::Ref<T> reference) { view.refs_.*member = std::move(reference); };
   };
-  types.ComponentType<InitView>("InitView")
-      .Property("retryWindowGo", SetReference(&R::retryWindowGo))
-      .Property("errorTitleText", SetReference(&R::errorTitleText))
-      .Property("errorInfoText", SetReference(&R::errorInfoText))
-      .Property("retryConfirmButton", SetReference(&R::retryConfirmButton))
-      .Property("retryConfirmButtonText", SetReference(&R::retryConfirmButtonText))
-      .Property("loadingGo", SetReference(&R::loadingGo))
-      .Property("loadingMask", SetReference(&R::loadingMask))
-      .Property("loadingSlider", SetReference(&R::loadingSlider))
-      .Property("loadingSliderEffect", SetReference(&R::loadingSliderEffect))
-      .Property("progressText", SetReference(&R::progressText))
-      .Property("loadingText", SetReference(&R::loadingText))
-      .Property("tipText", SetReference(&R::tipText))
-      .Property("loadFinishGO", SetReference(&R::loadFinishGO))
-      .Property("ScreenAdaptMask", SetReference(&R::ScreenAdaptMask))
-      .Property("healthAdviceGO", SetReference(&R::healthAdviceGO));
+  auto view = types.ComponentType<InitView>("InitView");
+  R::ForEach([&](const char* name, auto member, bool) { view.Property(name, SetReference(member)); });
   types.ComponentType<boot::HideOnClick>("HideOnClick").Field("target", &boot::HideOnClick::target);
 }

@@ -30,25 +30,6 @@
 
 namespace {
 
-// The references every view needs, in the editor's order; the health advice panel is optional.
-template <class F>
-void ForEachRequired(const InitView::References& refs, F&& check) {
-  check(refs.retryWindowGo, "retryWindowGo");
-  check(refs.errorTitleText, "errorTitleText");
-  check(refs.errorInfoText, "errorInfoText");
-  check(refs.retryConfirmButton, "retryConfirmButton");
-  check(refs.retryConfirmButtonText, "retryConfirmButtonText");
-  check(refs.loadingGo, "loadingGo");
-  check(refs.loadingMask, "loadingMask");
-  check(refs.loadingSlider, "loadingSlider");
-  check(refs.loadingSliderEffect, "loadingSliderEffect");
-  check(refs.progressText, "progressText");
-  check(refs.loadingText, "loadingText");
-  check(refs.tipText, "tipText");
-  check(refs.loadFinishGO, "loadFinishGO");
-  check(refs.ScreenAdaptMask, "ScreenAdaptMask");
-}
-
 // A member of a server answer as text; members that are not text read as their JSON.
 bool ReadText(const nlohmann::ordered_json* map, const char* name, std::string& out) {
   if (map == nullptr || !map->is_object()) return false;
@@ -68,8 +49,8 @@ InitView::InitView(References references, std::string channelId)
 
 const char* InitView::MissingReference() const {
   const char* missing = nullptr;
-  ForEachRequired(refs_, [&missing](const auto& reference, const char* name) {
-    if (missing == nullptr && !reference) missing = name;
+  References::ForEach([this, &missing](const char* name, auto member, bool required) {
+    if (missing == nullptr && required && !(refs_.*member)) missing = name;
   });
   return missing;
 }

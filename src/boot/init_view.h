@@ -57,6 +57,27 @@ class InitView : public engine::Behaviour {
     engine::Ref<engine::SceneObject> ScreenAdaptMask;
     // "Health Advice": the panel's group; optional
     engine::Ref<engine::CanvasGroup> healthAdviceGO;
+
+    // Calls visit(name, member, required) for every reference in the order above, where `name` is the
+    // editor field's, `member` points to it and `required` says whether a view needs it.
+    template <class F>
+    static void ForEach(F&& visit) {
+      visit("retryWindowGo", &References::retryWindowGo, true);
+      visit("errorTitleText", &References::errorTitleText, true);
+      visit("errorInfoText", &References::errorInfoText, true);
+      visit("retryConfirmButton", &References::retryConfirmButton, true);
+      visit("retryConfirmButtonText", &References::retryConfirmButtonText, true);
+      visit("loadingGo", &References::loadingGo, true);
+      visit("loadingMask", &References::loadingMask, true);
+      visit("loadingSlider", &References::loadingSlider, true);
+      visit("loadingSliderEffect", &References::loadingSliderEffect, true);
+      visit("progressText", &References::progressText, true);
+      visit("loadingText", &References::loadingText, true);
+      visit("tipText", &References::tipText, true);
+      visit("loadFinishGO", &References::loadFinishGO, true);
+      visit("ScreenAdaptMask", &References::ScreenAdaptMask, true);
+      visit("healthAdviceGO", &References::healthAdviceGO, false);
+    }
   };
 
   static constexpr const char* kSceneObjectName = "Canvas";

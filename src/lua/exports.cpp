@@ -468,10 +468,8 @@ const detail::ClassInfo* Exports::Find(std::string_view fullName) const {
 const detail::ClassInfo* InstalledClass(lua_State* L, std::string_view fullName) {
   detail::StateData* data = detail::Data(L);
   if (data == nullptr) return nullptr;
-  for (const auto& cls : data->classes) {
-    if (cls->name == fullName) return cls.get();
-  }
-  return nullptr;
+  auto found = data->classesByName.find(fullName);
+  return found != data->classesByName.end() ? found->second : nullptr;
 }
 
 Exports& HostExports() {
@@ -520,6 +518,7 @@ void InstallHost(lua_State* L, const Exports& exports) {
     detail::SetField(L, -2, "Host");
     for (const auto& cls : sorted) {
       data->classes.push_back(cls);
+      data->classesByName.emplace(data->classes.back()->name, data->classes.back().get());
       if (cls->key != nullptr) data->keysByType.insert_or_assign(cls->type, cls->key);
     }
     data->lastType = nullptr;

@@ -53,9 +53,7 @@ class Function<R(A...)> {
     Function function;
     lua_State* L = ref.State();
     if (L == nullptr || ref.IsNil()) return function;
-    ref.Push(L);
-    const void* pointer = lua_topointer(L, -1);
-    lua_pop(L, 1);
+    const void* pointer = ref.Inspect(L, lua_topointer);
     function.block_ = new detail::FunctionBlock(std::move(ref), pointer);
     return function;
   }

@@ -22,21 +22,11 @@ ListBox* ListBoxAt(lua_State* L, int idx) {
   return ours ? static_cast<ListBox*>(lua_touserdata(L, idx)) : nullptr;
 }
 
-// The list of the view at 1, with its access; the owner sits in the view's user value.
+// The list of the view at 1, with its access.
 ListAt Self(lua_State* L) {
-  ListBox* box = ListBoxAt(L, 1);
-  if (box == nullptr) throw TypeError(Expected(L, 1, "list"));
-  lua_getiuservalue(L, 1, 1);
-  int owner = lua_gettop(L);
-  void* list = nullptr;
-  try {
-    list = box->access->Resolve(L, owner);
-  } catch (...) {
-    lua_pop(L, 1);
-    throw;
-  }
-  lua_pop(L, 1);
-  return {box->access, list};
+  ListAt at = ToList(L, 1);
+  if (at.access == nullptr) throw TypeError(Expected(L, 1, "list"));
+  return at;
 }
 
 // A Lua index (from 1) of the value at idx, as a position from 0 within [0, limit].
@@ -222,6 +212,7 @@ void PushList(lua_State* L, const ListAccess& access, int ownerIdx) {
   lua_setmetatable(L, -2);
 }
 
+// The owner sits in the view's user value.
 ListAt ToList(lua_State* L, int idx) {
   idx = lua_absindex(L, idx);
   ListBox* box = ListBoxAt(L, idx);

@@ -113,6 +113,10 @@ void Ref::Push(lua_State* L) const {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
 }
 
+int Ref::Type(lua_State* L) const {
+  return Inspect(L, [](lua_State* S, int idx) { return lua_type(S, idx); });
+}
+
 Ref Ref::Clone() const {
   if (!state_ || !state_->alive) return Ref();
   Push(state_->L);

@@ -12,6 +12,10 @@ namespace detail {
 struct StateData;
 }
 
+// lua/convert.h defines it (with void as the default second argument).
+template <class T, class Enable>
+struct Convert;
+
 class Ref {
  public:
   Ref() = default;  // nil
@@ -29,6 +33,15 @@ class Ref {
   // Pushes the value onto `L`, which must belong to the same environment (throws otherwise, or when
   // the environment has closed).
   void Push(lua_State* L) const;
+  // Pushes the value onto `L`, answers look(L, index of the value) and pops it again, also when look
+  // throws: for reading a held value without the caller balancing the stack.
+  template <class F>
+  decltype(auto) Inspect(lua_State* L, F&& look) const;
+  // lua_type of the value as pushed onto `L` (LUA_TNIL for nil).
+  int Type(lua_State* L) const;
+  // The value as a T; lua::Convert<T>::Check's error when it is not one. Needs lua/convert.h.
+  template <class T>
+  T As(lua_State* L) const;
   bool IsNil() const { return ref_ == LUA_REFNIL || ref_ == LUA_NOREF; }
   // The environment's main thread; null once it has closed or for a nil reference made without one.
   lua_State* State() const;
@@ -57,5 +70,20 @@ class Ref {
   std::shared_ptr<detail::StateData> state_;
   int ref_ = LUA_NOREF;
 };
+
+template <class F>
+decltype(auto) Ref::Inspect(lua_State* L, F&& look) const {
+  Push(L);
+  struct Pop {
+    lua_State* L;
+    ~Pop() { lua_pop(L, 1); }
+  } pop{L};
+  return look(L, lua_gettop(L));
+}
+
+template <class T>
+T Ref::As(lua_State* L) const {
+  return Inspect(L, [](lua_State* S, int idx) { return Convert<T, void>::Check(S, idx); });
+}
 
 }  // namespace lua

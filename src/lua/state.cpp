@@ -62,6 +62,7 @@ void State::Close() {
   lua_close(L_);
   data_->alive = false;
   data_->L = nullptr;
+  data_->classesByName.clear();
   data_->classes.clear();
   data_->keysByType.clear();
   data_->lastType = nullptr;

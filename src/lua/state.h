@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <lua.hpp>
 #include <memory>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -23,6 +24,9 @@ struct StateData : std::enable_shared_from_this<StateData> {
   bool alive = true;
   // The exported classes installed into this environment, kept while it lives.
   std::vector<std::shared_ptr<const ClassInfo>> classes;
+  // The same by full name (views of their names), the first installed of a name: Lua looks classes up
+  // by name on every GetComponent.
+  std::unordered_map<std::string_view, const ClassInfo*> classesByName;
   // Dynamic C++ type of an engine object -> the registry key of its most derived exported class.
   // Filled with the exported classes at installation, and with other types as their objects come.
   std::unordered_map<std::type_index, const void*> keysByType;

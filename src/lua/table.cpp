@@ -33,15 +33,10 @@ Table Table::FromRef(Ref ref) {
   Table table;
   if (ref.IsNil()) return table;
   lua_State* L = ref.LiveState("lua::Table::FromRef");
-  StackGuard guard(L);
-  ref.Push(L);
-  if (lua_type(L, -1) != LUA_TTABLE) {
-    TypeError error(Expected(L, -1, "table"));
-    lua_pop(L, 1);
-    throw error;
-  }
-  table.pointer_ = lua_topointer(L, -1);
-  lua_pop(L, 1);
+  table.pointer_ = ref.Inspect(L, [](lua_State* S, int idx) {
+    if (lua_type(S, idx) != LUA_TTABLE) throw TypeError(Expected(S, idx, "table"));
+    return lua_topointer(S, idx);
+  });
   table.ref_ = std::move(ref);
   return table;
 }

@@ -34,12 +34,6 @@ class LuaComponentTeardown {
   luahost::TeardownStep step_;
 };
 
-LuaManager& Manager(const char* operation) {
-  LuaManager* manager = LuaManager::Instance.Get();
-  if (manager == nullptr) throw std::logic_error(std::string(operation) + ": there is no LuaManager");
-  return *manager;
-}
-
 // ---- The registered update -----------------------------------------------------------------------
 
 int UpdateThroughHost(lua_State* L, void* component) {
@@ -148,8 +142,8 @@ void LuaComponent::Init() {
   }
   // Set already: this component is being bound, and one it refers to refers back.
   if (m_table) return;
-  lua::Table table =
-      lua::Table::FromRef(Manager("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type));
+  lua::Table table = lua::Table::FromRef(
+      LuaManager::Required("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type));
   if (!table) {
     throw std::runtime_error(fmt::format(
         "LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type, Describe()));
@@ -351,7 +345,7 @@ void LuaComponent::OnDestroy() {
 }
 
 void LuaComponent::Register() {
-  LuaManager& manager = Manager("LuaComponent.OnEnable");
+  LuaManager& manager = LuaManager::Required("LuaComponent.OnEnable");
   if (manager.LuaEnvironment() == nullptr) {
     throw std::logic_error("LuaComponent.OnEnable: the LuaManager has no Lua environment");
   }

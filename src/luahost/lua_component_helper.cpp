@@ -5,19 +5,14 @@
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
-#include "lua/stack_guard.h"
+#include "lua/convert.h"
 #include "luahost/lua_component.h"
 #include "luahost/lua_manager.h"
 
 std::string LuaComponentHelper::TypeNameOf(const lua::Table& luaType) {
   lua::Ref name = luaType.Get<lua::Ref>("_system_type");
   lua_State* L = luaType.State();
-  lua::StackGuard guard(L);
-  name.Push(L);
-  std::string text =
-      lua_type(L, -1) == LUA_TSTRING ? std::string(lua_tostring(L, -1)) : std::to_string(luaType.Identity());
-  lua_pop(L, 1);
-  return text;
+  return name.Type(L) == LUA_TSTRING ? name.As<std::string>(L) : std::to_string(luaType.Identity());
 }
 
 lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, const lua::Table& luaType) {
@@ -25,9 +20,7 @@ lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, 
     engine::Log::Error("AddLuaComponent 传入的 LuaTable 为 nil");
     return {};
   }
-  LuaManager* manager = LuaManager::Instance.Get();
-  if (manager == nullptr)
-    throw std::logic_error("LuaComponentHelper.AddLuaComponent: there is no LuaManager");
+  LuaManager& manager = LuaManager::Required("LuaComponentHelper.AddLuaComponent");
   // Its active state comes back however the binding ends.
   struct Restore {
     engine::Ref<engine::SceneObject> object;
@@ -42,7 +35,7 @@ lua::Table LuaComponentHelper::AddLuaComponent(engine::SceneObject& gameObject, 
   engine::Ref<LuaComponent> added(&component);
   component.SetType(std::move(typeName));
   try {
-    lua::Table table = lua::Table::FromRef(manager->CreateLuaComponentByType(&gameObject, luaType.GetRef()));
+    lua::Table table = lua::Table::FromRef(manager.CreateLuaComponentByType(&gameObject, luaType.GetRef()));
     if (!table)
       throw std::runtime_error("LuaComponentHelper.AddLuaComponent: CreateLuaComponentByType gave no table");
     if (added) added->SetLuaTable(std::move(table));

@@ -43,6 +43,12 @@ luahost::TeardownStep LuaManager::AddTeardownStep(engine::World& world, Teardown
   return world.Service<luahost::TeardownSteps>().Add(stage, std::move(step));
 }
 
+LuaManager& LuaManager::Required(const char* operation) {
+  LuaManager* manager = Instance.Get();
+  if (manager == nullptr) throw std::logic_error(std::string(operation) + ": there is no LuaManager");
+  return *manager;
+}
+
 // The newest manager wins: an older one of the same world is destroyed with its scene object. One of
 // another world belongs to that world, which alone may destroy it; it only stops being the instance.
 void LuaManager::Awake() {

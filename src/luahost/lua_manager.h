@@ -33,6 +33,8 @@ class LuaManager : public engine::Behaviour {
   ~LuaManager() override;
 
   static inline engine::Ref<LuaManager> Instance;
+  // The instance; without one, std::logic_error "<operation>: there is no LuaManager".
+  static LuaManager& Required(const char* operation);
 
   bool dev = false;
   bool offline = true;

@@ -6,7 +6,6 @@
 #include "engine/scene_object.h"
 #include "lua/exports.h"
 #include "lua/function.h"
-#include "lua/stack_guard.h"
 #include "luahost/engine_object_extension.h"
 #include "luahost/lua_component.h"
 #include "luahost/lua_component_helper.h"
@@ -20,16 +19,13 @@ namespace {
 LuaComponent::Value ValueOf(const lua::Ref& value) {
   lua_State* L = value.State();
   if (L == nullptr || value.IsNil()) return {};
-  lua::StackGuard guard(L);
-  value.Push(L);
-  LuaComponent::Value result;
-  if (lua_type(L, -1) == LUA_TSTRING) {
-    result = std::string(lua_tostring(L, -1));
-  } else if (lua::Convert<engine::Object*>::Is(L, -1)) {
-    if (engine::Object* object = lua::Convert<engine::Object*>::Check(L, -1)) result = object;
-  }
-  lua_pop(L, 1);
-  return result;
+  return value.Inspect(L, [](lua_State* S, int idx) -> LuaComponent::Value {
+    if (lua_type(S, idx) == LUA_TSTRING) return std::string(lua_tostring(S, idx));
+    if (lua::Convert<engine::Object*>::Is(S, idx)) {
+      if (engine::Object* object = lua::Convert<engine::Object*>::Check(S, idx)) return object;
+    }
+    return {};
+  });
 }
 
 void RegisterLuaComponents(lua::Exports& exports) {

@@ -32,7 +32,6 @@ void CommonUIMoveEnter::SetToStart(DirectionType directionType) {
 
 void CommonUIMoveEnter::DoMoveEnter(DirectionType directionType) {
   if (_tweener.IsActive()) _tweener.Kill(true);
-  _tweener = tween::Tweener();
   SetToStart(directionType);
   _tweener = tween::DoLocalMove(GetTransform(), engine::Vector3::Zero(), Duration, false);
   _tweener.SetEase(Curve);

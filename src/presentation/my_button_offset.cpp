@@ -1,5 +1,7 @@
 #include "presentation/my_button_offset.h"
 
+#include <functional>
+
 #include "tween/position_tweener.h"
 
 MyButtonOffset::~MyButtonOffset() = default;
@@ -11,7 +13,8 @@ void MyButtonOffset::DoStart() {
 void MyButtonOffset::OnPress(bool isPressed) {
   if (!Enabled()) return;
   StartOnce();
-  const engine::Vector3 goal = isPressed ? mPos + pressed : (Interactable() ? mPos + hover : mPos);
+  const engine::Vector3 goal =
+      presentation_detail::PressGoal(isPressed, Interactable(), mPos, hover, pressed, std::plus<>());
   const MyButtonConfig* config = commonConfig.Get();
   const engine::AnimationCurve& curve =
       useCommonConfig && config != nullptr ? config->offsetAnimationCurve : animationCurve;

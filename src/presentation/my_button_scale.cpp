@@ -11,9 +11,8 @@ void MyButtonScale::DoStart() {
 void MyButtonScale::OnPress(bool isPressed) {
   if (!Enabled()) return;
   StartOnce();
-  using engine::Vector3;
-  const Vector3 goal =
-      isPressed ? Vector3::Scale(mScale, pressed) : (Interactable() ? Vector3::Scale(mScale, hover) : mScale);
+  const engine::Vector3 goal = presentation_detail::PressGoal(isPressed, Interactable(), mScale, hover,
+                                                              pressed, &engine::Vector3::Scale);
   const MyButtonConfig* config = commonConfig.Get();
   const engine::AnimationCurve& curve =
       useCommonConfig && config != nullptr ? config->scaleAnimationCurve : animationCurve;

@@ -11,9 +11,7 @@ void MyButtonToolBase::Start() {
 void MyButtonToolBase::StartOnce() {
   if (mStarted) return;
   mStarted = true;
-  commonConfig = MyButtonConfig::LoadCommon();
-  if (!monitoringButton) monitoringButton = GetComponent<engine::Button>();
-  if (!tweenTarget && monitoringButton) tweenTarget = &monitoringButton->GetTransform();
+  presentation_detail::StartButtonFeedback(*this, commonConfig, monitoringButton, tweenTarget);
   DoStart();
   InitEventTrigger();
 }
@@ -39,9 +37,4 @@ void MyButtonToolBase::OnPress(engine::BaseEventData& /*eventData*/) {
 
 void MyButtonToolBase::UnPress(engine::BaseEventData& /*eventData*/) {
   OnPress(false);
-}
-
-bool MyButtonToolBase::Interactable() const {
-  const engine::Button* button = monitoringButton.Get();
-  return button == nullptr || button->IsInteractable();
 }

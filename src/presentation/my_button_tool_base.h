@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/event_trigger.h"
+#include "presentation/button_feedback.h"
 #include "presentation/my_button_config.h"
 #include "tween/property_tweener.h"
 
@@ -42,7 +43,7 @@ class MyButtonToolBase : public engine::Behaviour {
   void Start() override;
   // The start step, once: the configuration, the targets, DoStart, the event trigger.
   void StartOnce();
-  bool Interactable() const;
+  bool Interactable() const { return presentation_detail::ButtonInteractable(monitoringButton); }
 
   // Runs the tweener of kind T on the target's object from where it is to `goal` over the tool's duration,
   // eased in and out, on scaled time unless told otherwise.
@@ -50,9 +51,7 @@ class MyButtonToolBase : public engine::Behaviour {
   void Move(engine::Vector3 goal, float duration, const engine::AnimationCurve& curve, bool useTimeScale) {
     engine::Transform* target = tweenTarget.Get();
     if (target == nullptr) return;
-    T& tweener = T::Begin(target->GetSceneObject(), duration, goal, &curve);
-    tweener.method = tween::PropertyTweener::Method::EaseInOut;
-    tweener.ignoreTimeScale = !useTimeScale;
+    presentation_detail::BeginEased<T>(*target, duration, goal, curve).ignoreTimeScale = !useTimeScale;
   }
   // After start, with the target still there: the tweener of kind T on it, if any, shows the rest value at
   // once and stops.

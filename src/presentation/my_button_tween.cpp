@@ -1,6 +1,9 @@
 #include "presentation/my_button_tween.h"
 
+#include <functional>
+
 #include "luahost/ilua_audio_manager.h"
+#include "presentation/button_feedback.h"
 
 MyButtonTween::~MyButtonTween() = default;
 
@@ -11,9 +14,7 @@ void MyButtonTween::Start() {
 void MyButtonTween::StartOnce() {
   if (mStarted) return;
   mStarted = true;
-  commonConfig = MyButtonConfig::LoadCommon();
-  if (!monitoringButton) monitoringButton = GetComponent<engine::Button>();
-  if (!tweenTarget && monitoringButton) tweenTarget = &monitoringButton->GetTransform();
+  presentation_detail::StartButtonFeedback(*this, commonConfig, monitoringButton, tweenTarget);
   if (engine::Transform* target = tweenTarget.Get()) {
     mPos = target->LocalPosition();
     mScale = target->LocalScale();
@@ -51,25 +52,20 @@ void MyButtonTween::OnPress(bool isPress) {
   StartOnce();
   engine::Transform* target = tweenTarget.Get();
   if (target == nullptr) return;
-  const engine::Button* button = monitoringButton.Get();
-  const bool interactable = button == nullptr || button->IsInteractable();
-  engine::SceneObject& moved = target->GetSceneObject();
+  using presentation_detail::BeginEased;
+  using presentation_detail::PressGoal;
+  const bool interactable = presentation_detail::ButtonInteractable(monitoringButton);
   if (openTweenOffset) {
     const engine::Vector3 goal =
-        isPress ? mPos + offsetConfig.pressed : (interactable ? mPos + offsetConfig.hover : mPos);
-    tween::PositionTweener& tweener =
-        tween::PositionTweener::Begin(moved, offsetConfig.duration, goal, &offsetConfig.animationCurve);
-    tweener.method = tween::PropertyTweener::Method::EaseInOut;
-    _tweenPosition = &tweener;
+        PressGoal(isPress, interactable, mPos, offsetConfig.hover, offsetConfig.pressed, std::plus<>());
+    _tweenPosition = &BeginEased<tween::PositionTweener>(*target, offsetConfig.duration, goal,
+                                                         offsetConfig.animationCurve);
   }
   if (openTweenScale) {
-    const engine::Vector3 goal =
-        isPress ? engine::Vector3::Scale(mScale, scaleConfig.pressed)
-                : (interactable ? engine::Vector3::Scale(mScale, scaleConfig.hover) : mScale);
-    tween::ScaleTweener& tweener =
-        tween::ScaleTweener::Begin(moved, scaleConfig.duration, goal, &scaleConfig.animationCurve);
-    tweener.method = tween::PropertyTweener::Method::EaseInOut;
-    _tweenScale = &tweener;
+    const engine::Vector3 goal = PressGoal(isPress, interactable, mScale, scaleConfig.hover,
+                                           scaleConfig.pressed, &engine::Vector3::Scale);
+    _tweenScale =
+        &BeginEased<tween::ScaleTweener>(*target, scaleConfig.duration, goal, scaleConfig.animationCurve);
   }
 }
 

@@ -15,8 +15,9 @@
 #include "engine/ui/mesh_text.h"
 #include "engine/ui/text.h"
 #include "lua/binding.h"
+#include "lua/convert.h"
+#include "lua/ref.h"
 #include "presentation/image_proxy.h"
-#include "presentation/lua_held_value.h"
 #include "presentation/my_button_tween.h"
 #include "presentation/my_button_tween_lua_bridge.h"
 #include "presentation/particle_proxy.h"
@@ -34,11 +35,20 @@ auto WriteOnly(const char* name) {
   return [name](const T&) -> bool { throw std::logic_error(std::string(name) + " is write-only"); };
 }
 
+// A proxy's colour tween (start, end, duration[, ignoreTimeScale]) with the flag optional, as Lua calls
+// take no defaults.
+template <class Proxy, class C, auto Tween>
+auto ColorTween() {
+  return [](Proxy& proxy, C startValue, C endValue, float duration, std::optional<bool> ignoreTimeScale) {
+    return (proxy.*Tween)(startValue, endValue, duration, ignoreTimeScale.value_or(false));
+  };
+}
+
 // The value of a Lua argument held as a reference, as a T; a TypeError names argument `arg` otherwise.
 template <class T>
 T ArgAs(lua_State* L, const lua::Ref& value, int arg) {
   try {
-    return presentation_detail::HeldAs<T>(L, value);
+    return value.As<T>(L);
   } catch (const lua::TypeError& error) {
     throw lua::ArgError(arg, error.what());
   }
@@ -57,7 +67,10 @@ tween::ScrambleMode CheckScramble(std::optional<int> mode) {
 // text or a text mesh text.
 std::optional<tween::Tweener> CountFromLua(lua_State* L, engine::Component& target, const lua::Ref& start,
                                            const lua::Ref& end, float duration, bool ignoreTimeScale) {
-  const bool whole = presentation_detail::HeldInteger(L, start) && presentation_detail::HeldInteger(L, end);
+  auto integer = [L](const lua::Ref& value) {
+    return value.Inspect(L, [](lua_State* S, int index) { return lua_isinteger(S, index) != 0; });
+  };
+  const bool whole = integer(start) && integer(end);
   auto count = [&](auto& text) {
     return whole ? UIExtension::DONumber(text, ArgAs<int>(L, start, 2), ArgAs<int>(L, end, 3), duration,
                                          ignoreTimeScale)
@@ -98,15 +111,8 @@ void RegisterProxies(lua::Exports& exports) {
                 [](ImageProxy& proxy, engine::Color32 color) { proxy.SetColor32(color); })
       .Property("sprite", WriteOnly<ImageProxy>("ImageProxy.sprite"),
                 [](ImageProxy& proxy, engine::Sprite* sprite) { proxy.SetSprite(sprite); })
-      .Method("DOColor",
-              [](ImageProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOColor(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
-      .Method("DOColor32", [](ImageProxy& proxy, engine::Color32 startValue, engine::Color32 endValue,
-                              float duration, std::optional<bool> ignoreTimeScale) {
-        return proxy.DOColor32(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-      });
+      .Method("DOColor", ColorTween<ImageProxy, engine::Color, &ImageProxy::DOColor>())
+      .Method("DOColor32", ColorTween<ImageProxy, engine::Color32, &ImageProxy::DOColor32>());
 
   exports.Class<ParticleProxy, engine::Component>("ParticleProxy")
       .Field("ParticleComponents", &ParticleProxy::ParticleComponents)
@@ -118,27 +124,12 @@ void RegisterProxies(lua::Exports& exports) {
                 &ParticleProxy::SetColorOverTrail)
       .Property("color32OverTrail", WriteOnly<ParticleProxy>("ParticleProxy.color32OverTrail"),
                 &ParticleProxy::SetColor32OverTrail)
-      .Method("DOStartColor",
-              [](ParticleProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOStartColor(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
-      .Method("DOStartColor32",
-              [](ParticleProxy& proxy, engine::Color32 startValue, engine::Color32 endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOStartColor32(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-              })
+      .Method("DOStartColor", ColorTween<ParticleProxy, engine::Color, &ParticleProxy::DOStartColor>())
+      .Method("DOStartColor32", ColorTween<ParticleProxy, engine::Color32, &ParticleProxy::DOStartColor32>())
       .Method("DOColorOverTrail",
-              [](ParticleProxy& proxy, engine::Color startValue, engine::Color endValue, float duration,
-                 std::optional<bool> ignoreTimeScale) {
-                return proxy.DOColorOverTrail(startValue, endValue, duration,
-                                              ignoreTimeScale.value_or(false));
-              })
-      .Method(
-          "DOColor32OverTrail", [](ParticleProxy& proxy, engine::Color32 startValue, engine::Color32 endValue,
-                                   float duration, std::optional<bool> ignoreTimeScale) {
-            return proxy.DOColor32OverTrail(startValue, endValue, duration, ignoreTimeScale.value_or(false));
-          });
+              ColorTween<ParticleProxy, engine::Color, &ParticleProxy::DOColorOverTrail>())
+      .Method("DOColor32OverTrail",
+              ColorTween<ParticleProxy, engine::Color32, &ParticleProxy::DOColor32OverTrail>());
 
   exports.Class<RendererGroup, engine::Behaviour>("RendererGroup")
       .Field("renderers", &RendererGroup::renderers)
@@ -229,7 +220,7 @@ void RegisterUIExtension(lua::Exports& exports) {
       // (image, start, end, duration[, ignoreTimeScale]) or (image, end, duration[, ignoreTimeScale]).
       .Static("DOColor",
               [](lua_State* L, engine::Image& target, lua::Ref a, lua::Ref b, lua::Ref c, lua::Ref d) {
-                if (presentation_detail::HeldType(L, b) == LUA_TNUMBER) {
+                if (b.Type(L) == LUA_TNUMBER) {
                   return UIExtension::DOColor(target, ArgAs<engine::Color>(L, a, 2), ArgAs<float>(L, b, 3),
                                               !c.IsNil() && ArgAs<bool>(L, c, 4));
                 }

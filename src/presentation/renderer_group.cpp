@@ -1,9 +1,11 @@
 #include "presentation/renderer_group.h"
 
 #include <string_view>
+#include <vector>
 
 #include "engine/scene_object.h"
 #include "engine/ui/material.h"
+#include "presentation/proxy_targets.h"
 
 namespace {
 
@@ -21,10 +23,9 @@ void SetAlphaOf(engine::Material& material, std::string_view property, float alp
 RendererGroup::~RendererGroup() = default;
 
 void RendererGroup::OnEnable() {
-  renderers.clear();
-  for (engine::Renderer* renderer : GetSceneObject().GetComponentsInChildren<engine::Renderer>(false)) {
-    renderers.emplace_back(renderer);
-  }
+  const std::vector<engine::Renderer*> found =
+      GetSceneObject().GetComponentsInChildren<engine::Renderer>(false);
+  renderers.assign(found.begin(), found.end());
   UpdateAlpha();
 }
 
@@ -35,12 +36,10 @@ void RendererGroup::SetAlpha(float alpha) {
 
 void RendererGroup::UpdateAlpha() {
   // Renderers destroyed since they were collected are passed over.
-  for (const engine::Ref<engine::Renderer>& entry : renderers) {
-    engine::Renderer* renderer = entry.Get();
-    if (renderer == nullptr) continue;
-    engine::Material* material = renderer->GetMaterial();
-    if (material == nullptr) continue;
-    SetAlphaOf(*material, engine::Material::kMainColor, _alpha);
-    SetAlphaOf(*material, kTintColor, _alpha);
-  }
+  presentation_detail::ForEachTarget(renderers, [alpha = _alpha](engine::Renderer& renderer) {
+    engine::Material* material = renderer.GetMaterial();
+    if (material == nullptr) return;
+    SetAlphaOf(*material, engine::Material::kMainColor, alpha);
+    SetAlphaOf(*material, kTintColor, alpha);
+  });
 }

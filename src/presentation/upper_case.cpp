@@ -1,7 +1,5 @@
 #include "presentation/upper_case.h"
 
-#include <cstdint>
-
 #include "text/utf8.h"
 
 namespace presentation_detail {

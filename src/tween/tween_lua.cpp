@@ -132,6 +132,7 @@ class Chained {
   explicit Chained(F set) : set_(set) {}
 
   lua::Pushed operator()(lua_State* L, lua::Ref self, A... args) const {
+    // The answer is `self` itself, left on the stack.
     self.Push(L);
     std::optional<H> handle;
     try {
@@ -164,20 +165,17 @@ Chained<H, void (*)(lua_State*, H&, A...), A...> Chain(void (*set)(lua_State*, H
 // An ease by its number (Host.Ease), or an animation curve whose value at the tween's progress is the
 // value's progress.
 void SetEase(lua_State* L, Tween& tween, lua::Ref ease, std::optional<float> overshoot) {
-  ease.Push(L);
-  struct Pop {
-    lua_State* L;
-    ~Pop() { lua_pop(L, 1); }
-  } pop{L};
-  if (lua_type(L, -1) == LUA_TNUMBER) {
-    const Ease chosen = CheckEnum(kEases, lua::Convert<int>::Check(L, -1), "SetEase", "Ease");
+  if (ease.Type(L) == LUA_TNUMBER) {
+    const Ease chosen = CheckEnum(kEases, ease.As<int>(L), "SetEase", "Ease");
     tween.SetEase(chosen, overshoot.value_or(tween::kDefaultOvershoot));
     return;
   }
   try {
-    tween.SetEase(lua::Convert<engine::AnimationCurve>::Check(L, -1));
+    tween.SetEase(ease.As<engine::AnimationCurve>(L));
   } catch (const lua::TypeError&) {
-    throw lua::ArgError(2, lua::Expected(L, -1, "Ease or AnimationCurve"));
+    throw lua::ArgError(2, ease.Inspect(L, [](lua_State* S, int index) {
+      return lua::Expected(S, index, "Ease or AnimationCurve");
+    }));
   }
 }
 
@@ -392,12 +390,9 @@ void RegisterShortcuts(lua::Exports& exports) {
               })
       // A number scales alike on every axis.
       .Method("DOScale", [](lua_State* L, engine::Transform& transform, lua::Ref to, float duration) {
-        to.Push(L);
-        const bool uniform = lua_type(L, -1) == LUA_TNUMBER;
-        const auto factor = static_cast<float>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        return tween::DoScale(
-            transform, uniform ? engine::Vector3{factor, factor, factor} : ReadVector3(L, to, 2), duration);
+        if (to.Type(L) != LUA_TNUMBER) return tween::DoScale(transform, ReadVector3(L, to, 2), duration);
+        const float factor = to.As<float>(L);
+        return tween::DoScale(transform, engine::Vector3{factor, factor, factor}, duration);
       });
 }
 

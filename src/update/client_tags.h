@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string ClientTagsPath(std::string_view environmentName);
 // Throws UpdateError for a text that is not a JSON object, a missing or non-integer "latest_version",
 // a missing "below_latest" when it is needed, or a tag that is not text.
 std::string ResolveClientTag(std::string_view tagsFile, std::int32_t versionCode);
-
 }  // namespace update
+
+namespace update::detail {
+
+// The same for the file already read as a JSON object (detail::ParseObject), so that a caller that
+// reads the object itself does not parse the text twice.
+std::string ResolveClientTag(const nlohmann::ordered_json& tags, std::int32_t versionCode);
+
+}  // namespace update::detail

@@ -278,9 +278,9 @@ void CodeUpdater::HandleTag(const LuaResponse& response, engine::Completion<bool
   Guarded(result, [&] {
     const std::string text = BytesToString(Body(response));
     Log("Download Success: Tag - " + text);
-    update::detail::ParseObject(text, "client tags file");
+    const nlohmann::ordered_json tags = update::detail::ParseObject(text, "client tags file");
     Log(fmt::format("BUNDLE_VERSION_CODE = {}", GameCoreConfig::BUNDLE_VERSION_CODE));
-    GameCoreConfig::tag = update::ResolveClientTag(text, GameCoreConfig::BUNDLE_VERSION_CODE);
+    GameCoreConfig::tag = update::detail::ResolveClientTag(tags, GameCoreConfig::BUNDLE_VERSION_CODE);
     Log("tag = " + GameCoreConfig::tag);
     result.Set(!GameCoreConfig::tag.empty());
   });
@@ -316,7 +316,8 @@ void CodeUpdater::HandleUrl(const LuaResponse& response, const std::string& url,
     const nlohmann::ordered_json file = update::detail::ParseObject(text, "server address file");
     Log("json " + text);
     Log("tag " + GameCoreConfig::tag);
-    const std::optional<update::ServerAddress> entry = update::FindServerAddress(text, GameCoreConfig::tag);
+    const std::optional<update::ServerAddress> entry =
+        update::detail::FindServerAddress(file, GameCoreConfig::tag);
     if (!entry) {
       result.Set(false);
       return;

@@ -34,7 +34,11 @@ std::string ServerAddressPath(std::string_view environmentName) {
 }
 
 std::optional<ServerAddress> FindServerAddress(std::string_view serverAddressFile, std::string_view tag) {
-  const nlohmann::ordered_json file = detail::ParseObject(serverAddressFile, "server address file");
+  return detail::FindServerAddress(detail::ParseObject(serverAddressFile, "server address file"), tag);
+}
+
+std::optional<ServerAddress> detail::FindServerAddress(const nlohmann::ordered_json& file,
+                                                       std::string_view tag) {
   const auto found = file.find(std::string(tag));
   if (found == file.end()) return std::nullopt;
   const std::string what = "server address file, entry \"" + std::string(tag) + "\"";

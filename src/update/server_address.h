@@ -1,6 +1,7 @@
 // The CDN address prefixes, and the server address file: where each code line's services are.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,3 +38,10 @@ std::string ObjectsPrefix(const ServerAddress& entry, std::string_view buildObje
 std::string ReplaceOrigin(std::string_view address, std::string_view origin);
 
 }  // namespace update
+
+namespace update::detail {
+
+// The same for the file already read as a JSON object (detail::ParseObject).
+std::optional<ServerAddress> FindServerAddress(const nlohmann::ordered_json& file, std::string_view tag);
+
+}  // namespace update::detail

@@ -153,6 +153,27 @@ TEST(RefTest, RefsFromCoroutinesBelongToTheEnvironment) {
   lua_pop(state, 1);
 }
 
+TEST(RefTest, HeldValuesAreReadWithoutChangingTheStack) {
+  lua::State state;
+  lua::DoString(state, "return 42, 'text', {}", "=test", 3);
+  lua::Ref table = lua::Ref::Pop(state);
+  lua::Ref text = lua::Ref::Pop(state);
+  lua::Ref number = lua::Ref::Pop(state);
+  lua_pushinteger(state, 7);  // a caller's value, which every read leaves in place
+  EXPECT_EQ(number.Type(state), LUA_TNUMBER);
+  EXPECT_EQ(table.Type(state), LUA_TTABLE);
+  EXPECT_EQ(lua::Ref().Type(state), LUA_TNIL);
+  EXPECT_EQ(number.As<int>(state), 42);
+  EXPECT_EQ(text.As<std::string>(state), "text");
+  EXPECT_EQ(number.Inspect(state, [](lua_State* L, int idx) { return lua_isinteger(L, idx) != 0; }), true);
+  EXPECT_THROW(text.As<int>(state), lua::TypeError);  // popped also when the read throws
+  lua::State other;
+  EXPECT_THROW(number.Type(other), std::logic_error);
+  EXPECT_EQ(lua_gettop(other), 0);
+  ASSERT_EQ(lua_gettop(state), 1);
+  EXPECT_EQ(lua_tointeger(state, 1), 7);
+}
+
 TEST(TableTest, IdentityIsEqualForEveryReferenceToOneTable) {
   lua::State state;
   lua::DoString(state, "a = {} b = {}");

@@ -102,9 +102,7 @@ TEST_F(LuaComponentTest, AddLuaComponentOnAnInactiveObjectBindsAtOnceAndAwakesWi
   EXPECT_EQ(TakeCalls(), "Fresh Start, update 0.10000000149012, late");
 
   // Without "_system_type" the type name is the class table's identity.
-  lua_getglobal(L(), "Added");
-  lua::Table added(L(), -1);
-  lua_pop(L(), 1);
+  const auto added = test_support::EvalAs<lua::Table>(L(), "Added");
   auto* component = world.Find("Fresh")->GetComponent<LuaComponent>();
   EXPECT_EQ(component->m_type, std::to_string(added.Identity()));
   EXPECT_EQ(component->MetaHash(), added.Identity());
@@ -236,13 +234,8 @@ TEST_F(LuaComponentTest, TeardownRunsEveryUIDestroyFirstThenDisposesAndTheCompon
   lua_State* L = this->L();
   manager->Restart();  // tears down now, starts again on a later frame
   // Inactive ones too; disposing calls "OnDestroy".
-  std::string calls;
-  {
-    lua::DoString(L, "return table.concat(calls, ', ')", "=eval", 1);
-    calls = lua_tostring(L, -1);
-    lua_pop(L, 1);
-  }
-  EXPECT_EQ(calls, "B OnUIDestroy, C OnUIDestroy, A OnDestroy, B OnDestroy, C OnDestroy, LuaDestroy");
+  EXPECT_EQ(Eval(L, "table.concat(calls, ', ')"),
+            "B OnUIDestroy, C OnUIDestroy, A OnDestroy, B OnDestroy, C OnDestroy, LuaDestroy");
   EXPECT_FALSE(a->GetLuaTable());
   EXPECT_TRUE(a->IsInitd());
   // Still registered: once the Lua side is back, each frame says the table is gone.

@@ -123,11 +123,13 @@ TEST_F(ButtonFeedbackTest, TheClickSoundPlaysAtItsMoment) {
     }
   }
 
-  // Without the Lua side's audio service the sound is skipped.
+  // Without the Lua side's audio service the sound is skipped, and the press goes on.
+  sounds.clear();
   ILuaAudioManager::Instance.reset();
   MyButtonTween& silent = world.CreateSceneObject("silent").AddComponent<MyButtonTween>();
   Down(silent);
   EXPECT_TRUE(silent.isPressed);
+  EXPECT_TRUE(sounds.empty());
 }
 
 // The event system delivers the pointer's events: no click for a press dragged off the button.
@@ -256,11 +258,13 @@ TEST_F(ButtonFeedbackTest, TheScaleToolRestoresItsRestScaleWhenDisabledMidPress)
   EXPECT_FALSE(buttonObject.GetComponent<tween::ScaleTweener>()->Enabled());
   Run(1);
   EXPECT_EQ(transform.LocalScale(), Vector3::One());
+  tween::ScaleTweener* stopped = buttonObject.GetComponent<tween::ScaleTweener>();
   scale.OnPress(true);
-  EXPECT_EQ(buttonObject.GetComponent<tween::ScaleTweener>(),
-            buttonObject.GetComponent<tween::ScaleTweener>());
-  EXPECT_FALSE(buttonObject.GetComponent<tween::ScaleTweener>()->Enabled())
-      << "a disabled tool moves nothing";
+  EXPECT_EQ(buttonObject.GetComponents<tween::ScaleTweener>().size(), 1u) << "no second tweener";
+  EXPECT_EQ(buttonObject.GetComponent<tween::ScaleTweener>(), stopped);
+  EXPECT_FALSE(stopped->Enabled()) << "a disabled tool moves nothing";
+  Run(1);
+  EXPECT_EQ(transform.LocalScale(), Vector3::One());
 }
 
 TEST_F(ButtonFeedbackTest, ToolsTakeTheCommonCurveTheirOwnDurationAndTheirTimeScaleFlag) {

@@ -440,4 +440,25 @@ TEST(RandomRotationTest, DefaultsResetThePoseAndDrawsStayWithinTheirRanges) {
   EXPECT_EQ(tree.GetTransform().LocalPosition(), drawn.back());
 }
 
+TEST(RandomRotationTest, EachWorldDrawsTheSameSequence) {
+  auto draws = [] {
+    engine::World world;
+    engine::SceneObject& tree = world.CreateSceneObject("tree");
+    tree.SetActive(false);
+    auto& random = tree.AddComponent<Kelpwind::RandomRotation>();
+    random.Pos_RandomMin = {-10, -10, -10};
+    random.Pos_RandomMax = {10, 10, 10};
+    std::vector<Vector3> drawn;
+    for (int i = 0; i < 5; ++i) {
+      tree.SetActive(true);
+      drawn.push_back(tree.GetTransform().LocalPosition());
+      tree.SetActive(false);
+    }
+    return drawn;
+  };
+  const std::vector<Vector3> first = draws();
+  EXPECT_EQ(draws(), first) << "a run repeats";
+  EXPECT_NE(first.front(), first.back());
+}
+
 }  // namespace

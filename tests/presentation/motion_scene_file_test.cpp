@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/playable_director.h"
 #include "engine/animation/skeletal_animation.h"
-#include "engine/scene/scene_error.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_types.h"
 #include "engine/ui/rect_transform.h"
@@ -197,9 +197,14 @@ TEST_F(MotionSceneFileTest, CameraShakeAndTheMotionEffectsWithTheirFields) {
 }
 
 TEST_F(MotionSceneFileTest, AStateBehaviourNoOneRegisteredIsAFaultOfTheFile) {
-  EXPECT_THROW(Load(R"({"objects": [{"name": "x", "components": [{"type": "Animator", "fields": {
-    "runtimeAnimatorController": {"layers": [{"states": [{"name": "A", "behaviours": ["Nobody"]}]}]}}}]}]})"),
-               std::exception);
+  try {
+    Load(R"({"objects": [{"name": "x", "components": [{"type": "Animator", "fields": {
+    "runtimeAnimatorController": {"layers": [{"states": [{"name": "A", "behaviours": ["Nobody"]}]}]}}}]}]})");
+    ADD_FAILURE() << "loaded";
+  } catch (const std::invalid_argument& error) {
+    // The controller is made when the field is set, on instantiation, which passes its error on as it is.
+    EXPECT_STREQ(error.what(), "animator state \"A\": no state behaviour is named \"Nobody\"");
+  }
   EXPECT_TRUE(world.RootObjects().empty()) << "nothing of a failed file stays";
 }
 

@@ -111,6 +111,9 @@ void Animation::OnDisable() {
 }
 
 void Animation::AdvanceAnimation(const FrameClock& clock) {
+  // Only a playing state's step can change the states, so a component with none playing (most, most of
+  // the time) has nothing to copy.
+  if (!IsPlaying()) return;
   const Ref<Animation> self(this);
   const std::vector<std::shared_ptr<AnimationState>> snapshot = states_;
   for (const auto& state : snapshot) {

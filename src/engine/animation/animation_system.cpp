@@ -32,10 +32,15 @@ void AnimationSystem::Remove(const Behaviour& component) {
 
 void AnimationSystem::Step() {
   // A snapshot: what is enabled during the pass joins the next one; what is disabled or destroyed during
-  // it is skipped, since it is no longer active and enabled.
-  const std::vector<Entry> snapshot = entries_;
+  // it is skipped, since it is no longer active and enabled. The list is reused frame after frame (Step
+  // runs only from the frame hook, and frames never nest).
+  snapshot_.assign(entries_.begin(), entries_.end());
+  struct ClearAfterwards {
+    std::vector<Entry>& list;
+    ~ClearAfterwards() { list.clear(); }
+  } clear{snapshot_};
   const FrameClock& clock = GetWorld().Time();
-  for (const Entry& entry : snapshot) {
+  for (const Entry& entry : snapshot_) {
     Behaviour* behaviour = entry.behaviour.Get();
     if (behaviour == nullptr || behaviour->IsDestroying() || !behaviour->IsActiveAndEnabled()) continue;
     try {

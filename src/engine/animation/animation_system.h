@@ -54,6 +54,7 @@ class AnimationSystem : public WorldService {
   bool Pending() const;
 
   std::vector<Entry> entries_;
+  std::vector<Entry> snapshot_;  // what Step walks
 };
 
 }  // namespace engine

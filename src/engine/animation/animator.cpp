@@ -20,7 +20,6 @@ Animator::~Animator() = default;
 void Animator::SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
   controller_ = std::move(controller);
   layers_.clear();
-  MakeBehaviours();
   EnterDefaultStates();
 }
 
@@ -49,6 +48,8 @@ void Animator::MakeBehaviours() {
 
 void Animator::EnterDefaultStates() {
   if (!controller_) return;
+  // The controller may have gained layers since the animator last looked.
+  MakeBehaviours();
   const auto& layers = controller_->Layers();
   for (std::size_t l = 0; l < layers.size(); ++l) {
     Layer& layer = layers_[l];
@@ -138,10 +139,12 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 
 template <class F>
 void Animator::TellBehaviours(int layer, int state, const char* what, F&& call) {
-  const AnimatorStateInfo info = InfoOf(layer, state, layers_[static_cast<std::size_t>(layer)].time);
+  const Layer& of = layers_[static_cast<std::size_t>(layer)];
+  // Most states have no behaviours: then a frame builds no state info for them.
+  if (of.behaviours[static_cast<std::size_t>(state)].empty()) return;
+  const AnimatorStateInfo info = InfoOf(layer, state, of.time);
   // A copy, so that a behaviour may give the animator another controller.
-  const auto behaviours =
-      layers_[static_cast<std::size_t>(layer)].behaviours[static_cast<std::size_t>(state)];
+  const auto behaviours = of.behaviours[static_cast<std::size_t>(state)];
   const Ref<Animator> self(this);
   for (const auto& held : behaviours) {
     if (!self) return;

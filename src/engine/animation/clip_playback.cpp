@@ -23,10 +23,10 @@ std::vector<AnimationEvent> EventsPassed(const AnimationClip& clip, double from,
   if (events.empty()) return met;
   const double length = clip.Length();
   const bool forward = to >= from;
-
-  if (!looping || length <= 0) {
+  // The events of the pass that begins `start` seconds into playback, in the order playback meets them.
+  auto meetPass = [&](double start) {
     auto visit = [&](const AnimationEvent& event) {
-      if (event.time >= 0 && event.time <= length && Met(event.time, from, to, includeFrom))
+      if (event.time >= 0 && event.time <= length && Met(start + event.time, from, to, includeFrom))
         met.push_back(event);
     };
     if (forward) {
@@ -34,31 +34,24 @@ std::vector<AnimationEvent> EventsPassed(const AnimationClip& clip, double from,
     } else {
       std::for_each(events.rbegin(), events.rend(), visit);
     }
+  };
+
+  if (!looping || length <= 0) {
+    meetPass(0);
     return met;
   }
 
   // Arriving exactly where a pass ends meets the events at that end and those at the start of the next
   // pass; leaving from there meets only the next pass's. Going backwards, the pass below the boundary
-  // is the one arrived in.
-  double first = std::floor(from / length);
-  double last = std::floor(to / length) - (forward ? 0 : 1);
-  if (forward) {
-    last = std::min(last, first + kMaxPasses);
-    for (double pass = first; pass <= last; ++pass) {
-      for (const AnimationEvent& event : events) {
-        if (event.time < 0 || event.time > length) continue;
-        if (Met(pass * length + event.time, from, to, includeFrom)) met.push_back(event);
-      }
-    }
-  } else {
-    last = std::max(last, first - kMaxPasses);
-    for (double pass = first; pass >= last; --pass) {
-      for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        if (it->time < 0 || it->time > length) continue;
-        if (Met(pass * length + it->time, from, to, includeFrom)) met.push_back(*it);
-      }
-    }
-  }
+  // is the one arrived in. The passes are counted rather than stepped through, since far out (or at an
+  // infinite time) adding one to a pass's number does not change it; where they cannot be counted, no
+  // pass is where playback is.
+  const double first = std::floor(from / length);
+  const double last = std::floor(to / length) - (forward ? 0 : 1);
+  const double after = forward ? last - first : first - last;
+  if (!(after >= 0)) return met;
+  const int count = static_cast<int>(std::min(after, kMaxPasses));
+  for (int i = 0; i <= count; ++i) meetPass((forward ? first + i : first - i) * length);
   return met;
 }
 

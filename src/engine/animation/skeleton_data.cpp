@@ -23,8 +23,7 @@ void SkeletonData::AddAnimation(std::string name, float duration) {
   if (!std::isfinite(duration) || duration < 0) {
     throw std::invalid_argument(
         fmt::format("SkeletonData::AddAnimation: animation \"{}\" of skeleton \"{}\" given {} s; a duration "
-                    "is finite and "
-                    "not negative",
+                    "is finite and not negative",
                     name, Name(), duration));
   }
   animations_.push_back({std::move(name), duration});

@@ -12,11 +12,8 @@
 #include "engine/lua/engine_lua_parts.h"
 #include "engine/object.h"
 #include "engine/platform/application.h"
-#include "engine/scene_object.h"
 #include "engine/time.h"
-#include "engine/transform.h"
 #include "engine/ui/font.h"
-#include "engine/world.h"
 #include "lua/exports.h"
 
 void RegisterEngineLua(lua::Exports& exports) {
@@ -51,31 +48,11 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Property("name", &engine::Object::Name, &engine::Object::SetName)
       .Method("GetInstanceID", [](const engine::Object& o) { return static_cast<lua_Integer>(o.Id()); });
 
-  exports.Class<engine::SceneObject, engine::Object>("SceneObject")
-      .Static("New",
-              [](std::optional<std::string> name) {
-                return &engine::World::Current().CreateSceneObject(name.value_or("New Scene Object"));
-              })
-      .Static("Find", [](const std::string& name) { return engine::World::Current().Find(name); })
-      .Static("Destroy",
-              [](engine::Object* object) {
-                if (object != nullptr) engine::World::Current().Destroy(*object);
-              })
-      .Method("SetActive", &engine::SceneObject::SetActive)
-      .Property("activeSelf", &engine::SceneObject::ActiveSelf)
-      .Property("activeInHierarchy", &engine::SceneObject::ActiveInHierarchy)
-      .Property("transform", &engine::SceneObject::GetTransform);
+  // SceneObject, Component and Transform, with scene files.
+  engine_lua::RegisterSceneLua(exports);
 
   // Fonts cross as engine objects; the Lua code hands them on to texts.
   exports.Class<engine::Font, engine::Object>("Font");
-
-  exports.Class<engine::Component, engine::Object>("Component")
-      .Property("gameObject", &engine::Component::GetSceneObject)
-      .Property("transform", &engine::Component::GetTransform);
-
-  exports.Class<engine::Transform, engine::Component>("Transform")
-      .Property("childCount", &engine::Transform::ChildCount)
-      .Method("SetParent", [](engine::Transform& t, engine::Transform* parent) { t.SetParent(parent); });
 
   exports.Class<engine::Behaviour, engine::Component>("Behaviour")
       .Property("enabled", &engine::Behaviour::Enabled, &engine::Behaviour::SetEnabled)
@@ -94,6 +71,5 @@ void RegisterEngineLua(lua::Exports& exports) {
       .Property("text", &engine::DataAsset::GetText);
 
   engine_lua::RegisterMathLua(exports);
-  engine_lua::RegisterSceneLua(exports);
   engine_lua::RegisterUiLua(exports);
 }

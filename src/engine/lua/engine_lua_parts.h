@@ -9,7 +9,8 @@ namespace engine_lua {
 
 // Vector2, Vector3, Color, Color32 and Rect as records.
 void RegisterMathLua(lua::Exports& exports);
-// Finding, adding and getting components, transforms, and scene files (SceneFile.Load, Instantiate).
+// SceneObject, Component and Transform: making, finding and arranging objects, adding and getting
+// their components; and scene files (SceneFile.Load, Instantiate).
 void RegisterSceneLua(lua::Exports& exports);
 // The UI pieces (those the presentation toolkit drives too), the event system with its records, and the
 // scroll list.

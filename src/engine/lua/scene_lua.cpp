@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -87,6 +88,19 @@ void engine_lua::RegisterSceneLua(lua::Exports& exports) {
   using engine::Transform;
 
   exports.Class<SceneObject, engine::Object>("SceneObject")
+      .Static("New",
+              [](std::optional<std::string> name) {
+                return &engine::World::Current().CreateSceneObject(name.value_or("New Scene Object"));
+              })
+      .Static("Find", [](const std::string& name) { return engine::World::Current().Find(name); })
+      .Static("Destroy",
+              [](engine::Object* object) {
+                if (object != nullptr) engine::World::Current().Destroy(*object);
+              })
+      .Method("SetActive", &SceneObject::SetActive)
+      .Property("activeSelf", &SceneObject::ActiveSelf)
+      .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy)
+      .Property("transform", &SceneObject::GetTransform)
       .Property("layer", &SceneObject::Layer, &SceneObject::SetLayer)
       .Method("GetComponent", &GetComponent)
       // Any type that scene files may name.
@@ -95,14 +109,21 @@ void engine_lua::RegisterSceneLua(lua::Exports& exports) {
       });
 
   exports.Class<Component, engine::Object>("Component")
+      .Property("gameObject", &Component::GetSceneObject)
+      .Property("transform", &Component::GetTransform)
       .Method("GetComponent", [](const Component& component, lua_State* L, const lua::Ref& type) {
         return GetComponent(component.GetSceneObject(), L, type);
       });
 
   exports.Class<Transform, Component>("Transform")
       .Property("parent", [](const Transform& t) { return t.Parent(); })
-      .Method("SetParent", [](Transform& t, Transform* parent,
-                              bool worldPositionStays) { t.SetParent(parent, worldPositionStays); })
+      .Property("childCount", &Transform::ChildCount)
+      // The world position stays unless Lua says otherwise.
+      .Method("SetParent",
+              [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
+                t.SetParent(parent, worldPositionStays.value_or(true));
+              },
+              {"parent", "worldPositionStays"})
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .Method("GetSiblingIndex", &Transform::SiblingIndex)

@@ -35,6 +35,26 @@ std::string Node::Dump() const {
   }
 }
 
+std::string Node::KindName() const {
+  switch (kind) {
+    case Kind::Null:
+      return "null";
+    case Kind::Boolean:
+      return boolean ? "true" : "false";
+    case Kind::Integer:
+    case Kind::Unsigned:
+    case Kind::Float:
+      return "the number " + Dump();
+    case Kind::Text:
+      return "a string";
+    case Kind::List:
+      return fmt::format("a list of {}", size);
+    case Kind::Record:
+      return "an object";
+  }
+  return "a value of another kind";
+}
+
 // nlohmann::json's SAX events straight into the tree, without the library's own tree in between. Nodes
 // are made in the file's order; a container's members gather on a stack until it ends, and then move
 // into one block. Positions are kept as indices until the end, when the vectors no longer grow.

@@ -53,6 +53,8 @@ struct Node {
   const Node* Find(std::string_view key) const;
   // A number as JSON writes it.
   std::string Dump() const;
+  // "a string", "the number 3" and the like, for "... expected, got ..." messages.
+  std::string KindName() const;
 };
 
 // The cooked form of a scene file: these three bytes, then the file's JSON value as CBOR (RFC 8949), its

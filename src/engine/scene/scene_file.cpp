@@ -48,10 +48,13 @@ std::string PointerToken(std::string_view key) {
   return token;
 }
 
-std::string Reading::DescribeObject(std::size_t object) const {
-  const ObjectEntry& entry = objects_[object];
+std::string Describe(const ObjectEntry& entry) {
   if (entry.id.empty()) return fmt::format("object '{}'", entry.name);
   return fmt::format("object '{}' (id '{}')", entry.name, entry.id);
+}
+
+std::string Reading::DescribeObject(std::size_t object) const {
+  return Describe(objects_[object]);
 }
 
 std::string Reading::FieldsPointer() const {
@@ -174,8 +177,16 @@ const std::vector<std::string> kFileMembers{"objects"};
 const std::vector<std::string> kObjectMembers{"id", "name", "parent", "active", "layer", "components"};
 const std::vector<std::string> kComponentMembers{"type", "enabled", "fields"};
 
-std::string Quoted(const std::vector<std::string>& names) {
+std::string Joined(const std::vector<std::string>& names) {
   return fmt::format("{}", fmt::join(names, ", "));
+}
+
+// The first member of `record` that is not one of `known`, or null.
+const scene_detail::Member* UnknownMember(const Node& record, const std::vector<std::string>& known) {
+  for (const scene_detail::Member& member : record) {
+    if (std::find(known.begin(), known.end(), member.key) == known.end()) return &member;
+  }
+  return nullptr;
 }
 
 // Checks the file's form and records its objects; fields are checked afterwards, once every object and
@@ -187,11 +198,9 @@ class Checker {
   void Run() {
     const Node& document = data_.document.Root();
     if (!document.IsRecord()) Fail("", "a scene file is an object {\"objects\": [...]}");
-    for (const scene_detail::Member& member : document) {
-      if (std::find(kFileMembers.begin(), kFileMembers.end(), member.key) == kFileMembers.end()) {
-        Fail("/" + scene_detail::PointerToken(member.key),
-             fmt::format("unknown member '{}'; a scene file has {}", member.key, Quoted(kFileMembers)));
-      }
+    if (const scene_detail::Member* unknown = UnknownMember(document, kFileMembers)) {
+      Fail("/" + scene_detail::PointerToken(unknown->key),
+           fmt::format("unknown member '{}'; a scene file has {}", unknown->key, Joined(kFileMembers)));
     }
     const Node* objects = document.Find("objects");
     if (objects == nullptr) Fail("", "a scene file needs the list \"objects\"");
@@ -217,44 +226,22 @@ class Checker {
     Fail(pointer, problem);
   }
 
-  std::string Describe(std::size_t object) const {
-    const ObjectEntry& entry = data_.objects[object];
-    if (entry.id.empty()) return fmt::format("object '{}'", entry.name);
-    return fmt::format("object '{}' (id '{}')", entry.name, entry.id);
-  }
-
-  static std::string Kind(const Node& node) {
-    switch (node.kind) {
-      case Node::Kind::Null:
-        return "null";
-      case Node::Kind::Boolean:
-        return node.boolean ? "true" : "false";
-      case Node::Kind::Text:
-        return "a string";
-      case Node::Kind::List:
-        return "a list";
-      case Node::Kind::Record:
-        return "an object";
-      default:
-        return "the number " + node.Dump();
-    }
-  }
+  std::string Describe(std::size_t object) const { return scene_detail::Describe(data_.objects[object]); }
 
   void ReadObject(std::size_t index, const Node& json) {
     ObjectEntry& entry = data_.objects.emplace_back();
-    if (!json.IsRecord()) FailAt(index, "", "an object {\"name\": ..., ...} expected, got " + Kind(json));
+    if (!json.IsRecord())
+      FailAt(index, "", "an object {\"name\": ..., ...} expected, got " + json.KindName());
     const Node* name = json.Find("name");
     if (name == nullptr || !name->IsText()) FailAt(index, "name", "every object needs a \"name\", a string");
     entry.name = name->Text();
-    for (const scene_detail::Member& member : json) {
-      if (std::find(kObjectMembers.begin(), kObjectMembers.end(), member.key) == kObjectMembers.end()) {
-        FailAt(index, scene_detail::PointerToken(member.key),
-               fmt::format("unknown member '{}'; an object has {}", member.key, Quoted(kObjectMembers)));
-      }
+    if (const scene_detail::Member* unknown = UnknownMember(json, kObjectMembers)) {
+      FailAt(index, scene_detail::PointerToken(unknown->key),
+             fmt::format("unknown member '{}'; an object has {}", unknown->key, Joined(kObjectMembers)));
     }
     if (const Node* id = json.Find("id")) {
       if (!id->IsText() || id->size == 0) {
-        FailAt(index, "id", "an id is a string that is not empty, got " + Kind(*id));
+        FailAt(index, "id", "an id is a string that is not empty, got " + id->KindName());
       }
       entry.id = id->Text();
       if (!data_.byId.emplace(entry.id, index).second) {
@@ -264,7 +251,7 @@ class Checker {
       }
     }
     if (const Node* active = json.Find("active")) {
-      if (!active->IsBoolean()) FailAt(index, "active", "true or false expected, got " + Kind(*active));
+      if (!active->IsBoolean()) FailAt(index, "active", "true or false expected, got " + active->KindName());
       entry.active = active->boolean;
     }
     if (const Node* layer = json.Find("layer")) {
@@ -272,15 +259,16 @@ class Checker {
           layer->kind == Node::Kind::Unsigned
               ? layer->unsignedInteger <= 31
               : layer->kind == Node::Kind::Integer && layer->integer >= 0 && layer->integer <= 31;
-      if (!inRange) FailAt(index, "layer", "a layer is an integer from 0 to 31, got " + Kind(*layer));
+      if (!inRange) FailAt(index, "layer", "a layer is an integer from 0 to 31, got " + layer->KindName());
       entry.layer =
           static_cast<int>(layer->kind == Node::Kind::Unsigned ? layer->unsignedInteger : layer->integer);
     }
     if (const Node* parent = json.Find("parent"); parent != nullptr && !parent->IsText()) {
-      FailAt(index, "parent", "a parent is the id of an object, a string, got " + Kind(*parent));
+      FailAt(index, "parent", "a parent is the id of an object, a string, got " + parent->KindName());
     }
     if (const Node* components = json.Find("components")) {
-      if (!components->IsList()) FailAt(index, "components", "a list expected, got " + Kind(*components));
+      if (!components->IsList())
+        FailAt(index, "components", "a list expected, got " + components->KindName());
       for (std::size_t c = 0; c < components->size; ++c) ReadComponent(index, c, (*components)[c]);
     }
   }
@@ -289,13 +277,10 @@ class Checker {
     ObjectEntry& entry = data_.objects[object];
     auto at = [index] { return fmt::format("components/{}", index); };
     if (!json.IsRecord())
-      FailAt(object, at(), "a component {\"type\": ..., \"fields\": {...}} expected, got " + Kind(json));
-    for (const scene_detail::Member& member : json) {
-      if (std::find(kComponentMembers.begin(), kComponentMembers.end(), member.key) ==
-          kComponentMembers.end()) {
-        FailAt(object, at() + "/" + scene_detail::PointerToken(member.key),
-               fmt::format("unknown member '{}'; a component has {}", member.key, Quoted(kComponentMembers)));
-      }
+      FailAt(object, at(), "a component {\"type\": ..., \"fields\": {...}} expected, got " + json.KindName());
+    if (const scene_detail::Member* unknown = UnknownMember(json, kComponentMembers)) {
+      FailAt(object, at() + "/" + scene_detail::PointerToken(unknown->key),
+             fmt::format("unknown member '{}'; a component has {}", unknown->key, Joined(kComponentMembers)));
     }
     const Node* type = json.Find("type");
     if (type == nullptr || !type->IsText())
@@ -322,12 +307,12 @@ class Checker {
                fmt::format("a {} has no enabled flag: it is no behaviour", typeName));
       }
       if (!enabled->IsBoolean())
-        FailAt(object, at() + "/enabled", "true or false expected, got " + Kind(*enabled));
+        FailAt(object, at() + "/enabled", "true or false expected, got " + enabled->KindName());
       component.enabled = enabled->boolean;
     }
     if (const Node* fields = json.Find("fields")) {
       if (!fields->IsRecord())
-        FailAt(object, at() + "/fields", "an object of fields expected, got " + Kind(*fields));
+        FailAt(object, at() + "/fields", "an object of fields expected, got " + fields->KindName());
       component.declared.reserve(fields->size);
       for (const scene_detail::Member& field : *fields) {
         const scene_detail::FieldInfo* declared = info->FindField(field.key);
@@ -336,7 +321,7 @@ class Checker {
           std::vector<std::string> names = info->FieldNames();
           FailAt(object, at() + "/fields/" + scene_detail::PointerToken(field.key),
                  fmt::format("{} has no field '{}'; its fields are {}", typeName, field.key,
-                             names.empty() ? std::string("none") : Quoted(names)));
+                             names.empty() ? std::string("none") : Joined(names)));
         }
       }
       component.fields = fields;

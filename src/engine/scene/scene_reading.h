@@ -122,6 +122,9 @@ class Reading {
   mutable std::size_t next_found_ = 0;  // while making
 };
 
+// "object 'Board' (id 'board')", or "object 'Board'" for one without an id.
+std::string Describe(const ObjectEntry& entry);
+
 // "/" and "~" escaped as a JSON pointer's reference token needs them.
 std::string PointerToken(std::string_view key);
 

@@ -145,28 +145,8 @@ void SceneValue::Fail(std::string_view problem) const {
                    std::string(problem));
 }
 
-std::string SceneValue::KindName() const {
-  switch (node_->kind) {
-    case Node::Kind::Null:
-      return "null";
-    case Node::Kind::Boolean:
-      return node_->boolean ? "true" : "false";
-    case Node::Kind::Integer:
-    case Node::Kind::Unsigned:
-    case Node::Kind::Float:
-      return "the number " + node_->Dump();
-    case Node::Kind::Text:
-      return "a string";
-    case Node::Kind::List:
-      return fmt::format("a list of {}", node_->size);
-    case Node::Kind::Record:
-      return "an object";
-  }
-  return "a value of another kind";
-}
-
 void SceneValue::Expected(std::string_view expected) const {
-  Fail(fmt::format("{} expected, got {}", expected, KindName()));
+  Fail(fmt::format("{} expected, got {}", expected, node_->KindName()));
 }
 
 }  // namespace engine

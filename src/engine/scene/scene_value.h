@@ -99,8 +99,6 @@ class SceneValue {
 
   std::size_t MemberCount() const;
   SceneValue MemberAt(std::size_t i) const;
-  // "a number" and the like, for "... expected, got ..." messages.
-  std::string KindName() const;
   [[noreturn]] void Expected(std::string_view expected) const;
 
   const scene_detail::Node* node_;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <limits>
 #include <string>
 
 #include "engine/animation/animation.h"
@@ -50,7 +49,7 @@ class AnimatorEventControl : public presentation_detail::ClipEventRegistry {
   void ClearAnimatorEvent();
   // The animator's own defaults: the first layer holding the state, no explicit start time.
   void Play(const std::string& stateName, int layer = -1,
-            float normalizedTime = -std::numeric_limits<float>::infinity());
+            float normalizedTime = engine::Animator::kNoStartTime);
 
  protected:
   void OnDestroy() override;

@@ -14,6 +14,7 @@
 #include "engine/animation/playable_director.h"
 #include "engine/animation/skeletal_animation_state.h"
 #include "engine/component.h"
+#include "lua/convert.h"
 #include "lua/exports.h"
 #include "lua/function.h"
 #include "lua/ref.h"
@@ -23,18 +24,17 @@
 #include "presentation/animation/call_from_anim.h"
 #include "presentation/animation/curve_asset.h"
 #include "presentation/animation/rig_animator.h"
-#include "presentation/lua_held_value.h"
 
 namespace {
 
 // A value handed over from Lua read as a C++ value of type V.
 template <class V>
 V Read(const lua::Ref& value) {
-  return presentation_detail::HeldAs<V>(value.LiveState("a value from Lua"), value);
+  return value.As<V>(value.LiveState("a value from Lua"));
 }
 
 bool IsString(const lua::Ref& value) {
-  return presentation_detail::HeldType(value.LiveState("a value from Lua"), value) == LUA_TSTRING;
+  return value.Type(value.LiveState("a value from Lua")) == LUA_TSTRING;
 }
 
 [[noreturn]] void NotAnAnimation(const char* operation) {

@@ -49,11 +49,9 @@ void ClipEventRegistry::Register(std::function<void()> action, engine::Animation
                                  const std::string& clipName, float actionTime) {
   const float time = actionTime < 0 ? clip.Length() : actionTime;
   std::string key = AnimationEventKey(clipName, time);
-  auto [at, added] = animaEvents.try_emplace(key, action);
-  if (!added) {
-    at->second = Combined(std::move(at->second), std::move(action));
-    return;
-  }
+  auto [at, added] = animaEvents.try_emplace(key);
+  at->second = Combined(std::move(at->second), std::move(action));
+  if (!added) return;
   engine::AnimationEvent event{kEventTarget, time, std::move(key)};
   clip.AddEvent(event);
   animationEventsCache.push_back(std::move(event));

@@ -110,6 +110,16 @@ TEST_F(AnimationTest, SettingTheTimeSkipsWhatLiesBetweenAndMeetsWhatIsThere) {
   EXPECT_FALSE(animation.IsPlaying());
 }
 
+TEST_F(AnimationTest, ALoopSetFarBeyondWhereItsPassesCanBeCountedStillSteps) {
+  // At 1e30 s a pass is far below the spacing of the numbers: counting passes up by one gets nowhere.
+  animation.AddClip(Clip("Spin", 1, WrapMode::Loop, {Mark(0.5f, "half")}), "Spin");
+  animation.Play("Spin");
+  animation.GetState("Spin")->SetTime(1e30f);
+  Frames(2);
+  EXPECT_TRUE(animation.IsPlaying("Spin"));
+  EXPECT_LE(log.received.size(), 2u) << "one pass a step at most";
+}
+
 TEST_F(AnimationTest, PlayStopsTheOthersOfItsLayerAndGoesOnWhenPlayingAlready) {
   animation.AddClip(Clip("Open", 1, WrapMode::Once, {}), "Open");
   animation.AddClip(Clip("Close", 1, WrapMode::Once, {}), "Close");

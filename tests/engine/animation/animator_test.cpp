@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,14 @@ class AnimatorTest : public ::testing::Test {
   }
   ~AnimatorTest() override { g_calls = nullptr; }
 
+  // A second layer, "Arms", whose one state "Wave" meets an event "wave" at its start.
+  void AddArmsLayer() {
+    auto wave = std::make_shared<AnimationClip>("wave", 1);
+    wave->SetEvents({Mark(0, "wave")});
+    controller->AddLayer("Arms");
+    controller->AddState("Wave", wave, 1);
+  }
+
   Lines calls;
   std::shared_ptr<AnimationClip> idle = std::make_shared<AnimationClip>("idle", 1, engine::WrapMode::Loop);
   std::shared_ptr<AnimationClip> open = std::make_shared<AnimationClip>("open", 2);
@@ -104,11 +113,16 @@ TEST_F(AnimatorTest, PlayWithoutAStartTimeGoesOnInTheCurrentStateAndRestartsAnot
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "enter Idle@0 0"), 2) << "an explicit time enters anew";
 }
 
+TEST_F(AnimatorTest, AStartTimeWithoutEndMeetsNoEventsAndStillSteps) {
+  animator.Play("Idle", 0, std::numeric_limits<float>::infinity());
+  animator.Update(0);
+  animator.Update(0.25f);
+  EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(0).name, "Idle");
+  EXPECT_EQ(log.received, Lines{}) << "no pass of the looping clip is where playback is";
+}
+
 TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
-  auto wave = std::make_shared<AnimationClip>("wave", 1);
-  wave->SetEvents({Mark(0, "wave")});
-  controller->AddLayer("Arms");
-  controller->AddState("Wave", wave, 1);
+  AddArmsLayer();
   animator.SetRuntimeAnimatorController(controller);
   animator.Play("Wave");
   animator.Update(0);
@@ -122,6 +136,15 @@ TEST_F(AnimatorTest, FindsTheLayerOfAStateAndWarnsAboutOneNoLayerHas) {
   EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "has no state \"Wave\" on layer 0"));
   EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "has no state \"Nowhere\""));
   EXPECT_THROW(animator.GetCurrentAnimatorStateInfo(2), std::out_of_range);
+}
+
+TEST_F(AnimatorTest, ALayerAddedToTheControllerLaterEntersItsDefaultStateOnTheNextEnable) {
+  AddArmsLayer();
+  animator.SetEnabled(false);
+  animator.SetEnabled(true);
+  animator.Update(0);
+  EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(1).name, "Wave");
+  EXPECT_EQ(log.received, (Lines{"frame 0: idle", "frame 0: wave"}));
 }
 
 TEST_F(AnimatorTest, EachAnimatorHasItsOwnBehavioursAndTheControllerListsItsClipsOnce) {

@@ -88,6 +88,25 @@ TEST_F(EngineLuaTest, SceneObjectsAreMadeFoundArrangedAndDestroyedFromLua) {
   EXPECT_TRUE(world.RootObjects().empty()) << "the cell went with its parent";
 }
 
+TEST_F(EngineLuaTest, SetParentKeepsTheWorldPositionUnlessToldNotTo) {
+  world.CreateSceneObject("Board").GetTransform().SetPosition({10, 0, 0});
+  lua::DoString(L, R"(
+    local board = Host.SceneObject.Find("Board").transform
+    local function cell(name)
+      local t = Host.SceneObject.New(name).transform
+      t.localPosition = Host.Vector3(1, 2, 3)
+      return t
+    end
+    local stays, moves, explicit = cell("Stays"), cell("Moves"), cell("Explicit")
+    stays:SetParent(board)
+    moves:SetParent(board, false)
+    explicit:SetParent(board, true)
+    result = table.concat({stays.localPosition.x, stays.position.x, moves.localPosition.x, moves.position.x,
+                           explicit.localPosition.x, tostring(moves.parent == board)}, " ")
+  )");
+  EXPECT_EQ(Eval("result"), "-9.0 1.0 1.0 11.0 -9.0 true");
+}
+
 // Each load of a whole scene is told to the listener Lua set, with the scene it made and how it joined
 // the world; the scene's roots drop out of it as they are destroyed.
 TEST_F(EngineLuaTest, SceneLoadsAreToldToTheListenerWithTheirScene) {

@@ -419,7 +419,7 @@ TEST_P(SceneFileTest, EachKindOfFaultIsNamedWithItsPlaceAndNothingIsMade) {
   EXPECT_TRUE(timeline.empty());
 }
 
-TEST_P(SceneFileTest, AFileThatCannotBeReadIsASceneError) {
+TEST(SceneFileReadTest, AFileThatCannotBeReadIsASceneError) {
   try {
     SceneFile::Read("/nonexistent/board.scene.json", Types());
     ADD_FAILURE() << "no error";
