@@ -115,9 +115,6 @@ TEST(FrameLoop, RefusesBadFrameTimesAndNestedSteps) {
   EXPECT_EQ(w.world.Time().FrameCount(), 1);
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Time
-
 // The frame loop leaves a behaviour out of a hook it has no code for, once it has reached the base
 // version; each hook keeps its own list, and whoever has the hook keeps getting it.
 struct HookCounts {
@@ -138,11 +135,19 @@ struct EveryHook : engine::Behaviour {
   void LateUpdate() override { ++counts->lates; }
 };
 struct NoHook : engine::Behaviour {};
+// Reaches the base version of Update, and with it the mark that takes it out of the Update list.
+struct UpdateThenBase : engine::Behaviour {
+  HookCounts* counts = nullptr;
+  void Update() override {
+    ++counts->updates;
+    Behaviour::Update();
+  }
+};
 
 TEST(FrameLoop, BehavioursWithoutAHookAreLeftOutOfItAndTheOthersStay) {
   World world;
   world.Time().SetFixedDeltaTime(0.1f);
-  HookCounts onlyUpdate, onlyLate, every, late;
+  HookCounts onlyUpdate, onlyLate, every, late, base;
   auto add = [&](auto* behaviour, HookCounts& counts) {
     behaviour->counts = &counts;
     return behaviour;
@@ -153,6 +158,7 @@ TEST(FrameLoop, BehavioursWithoutAHookAreLeftOutOfItAndTheOthersStay) {
     add(&world.CreateSceneObject("Update").AddComponent<OnlyUpdate>(), onlyUpdate);
     add(&world.CreateSceneObject("Late").AddComponent<OnlyLate>(), onlyLate);
     add(&world.CreateSceneObject("Every").AddComponent<EveryHook>(), every);
+    add(&world.CreateSceneObject("Base").AddComponent<UpdateThenBase>(), base);
   }
   for (int frame = 0; frame < 3; ++frame) world.Step(0.1f);
   // Added after the others were left out, and disabled and enabled again after its first frame.
@@ -168,7 +174,11 @@ TEST(FrameLoop, BehavioursWithoutAHookAreLeftOutOfItAndTheOthersStay) {
   EXPECT_EQ(every.lates, 3 * 5);
   EXPECT_EQ(every.fixeds, 3 * 5);
   EXPECT_EQ(late.lates, 2);
+  EXPECT_EQ(base.updates, 3 * 1);  // once each, in the first frame, and left out from then on
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Time
 
 TEST(Time, ScaledUnscaledAndRealTime) {
   World world;

@@ -65,9 +65,7 @@ void CollectTargets(SceneObject& object, std::vector<SceneObject*>& out) {
 SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
   if (a == nullptr || b == nullptr) return nullptr;
   for (SceneObject* x = a; x != nullptr; x = ExecuteEvents::detail::ParentOf(*x)) {
-    for (SceneObject* y = b; y != nullptr; y = ExecuteEvents::detail::ParentOf(*y)) {
-      if (x == y) return x;
-    }
+    if (b->GetTransform().IsChildOf(x->GetTransform())) return x;
   }
   return nullptr;
 }
@@ -269,11 +267,15 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
   Press(data, over);
 }
 
+void EventSystem::Moved(PointerEventData& data, SceneObject* over) {
+  HandlePointerExitAndEnter(data, over);
+  if (IsPointerDown(data.pointerId)) Drag(data);
+}
+
 void EventSystem::PointerMove(int pointerId, Vector2 position) {
   SceneObject* over = nullptr;
   PointerEventData& data = Track(pointerId, position, over);
-  HandlePointerExitAndEnter(data, over);
-  if (IsPointerDown(pointerId)) Drag(data);
+  Moved(data, over);
 }
 
 void EventSystem::PointerUp(int pointerId, Vector2 position) {
@@ -281,10 +283,16 @@ void EventSystem::PointerUp(int pointerId, Vector2 position) {
     Log::Warning("[engine] EventSystem::PointerUp: pointer " + std::to_string(pointerId) + " is not down");
     return;
   }
-  PointerMove(pointerId, position);
+  // One raycast serves the move to the point and the release there; the handlers of the move may
+  // destroy the element hit.
   SceneObject* over = nullptr;
   PointerEventData& data = Track(pointerId, position, over);
-  Release(data, over);
+  Ref<SceneObject> hit(over);
+  Moved(data, over);
+  // The release is an event of its own, after the move: the pointer has not moved since.
+  data.delta = {};
+  Prepare(data);
+  Release(data, hit.Get());
 }
 
 void EventSystem::Tap(Vector2 position, int pointerId) {

@@ -73,6 +73,8 @@ class EventSystem : public WorldService {
   std::vector<SceneObject*> Hits(Vector2 screenPosition, bool firstOnly) const;
   PointerEventData& Track(int pointerId, Vector2 position, SceneObject*& over);
   void HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter);
+  // Enter and exit at the pointer's new place, and the drag while it is down.
+  void Moved(PointerEventData& data, SceneObject* over);
   void Press(PointerEventData& data, SceneObject* over);
   void Release(PointerEventData& data, SceneObject* over);
   void Drag(PointerEventData& data);

@@ -14,25 +14,19 @@ namespace engine {
 LoopScrollList::~LoopScrollList() = default;
 
 void LoopScrollList::SetItemSource(LoopScrollItemSource* source) {
-  item_source_ = source;
-  auto* owner = dynamic_cast<Object*>(source);
-  item_source_owner_ = owner;
-  item_source_is_object_ = owner != nullptr;
+  item_source_.Set(source);
 }
 
 void LoopScrollList::SetDataSource(LoopScrollDataSource* source) {
-  data_source_ = source;
-  auto* owner = dynamic_cast<Object*>(source);
-  data_source_owner_ = owner;
-  data_source_is_object_ = owner != nullptr;
+  data_source_.Set(source);
 }
 
 LoopScrollItemSource* LoopScrollList::ItemSource() const {
-  return item_source_is_object_ && item_source_owner_.Get() == nullptr ? nullptr : item_source_;
+  return item_source_.Get();
 }
 
 LoopScrollDataSource* LoopScrollList::DataSource() const {
-  return data_source_is_object_ && data_source_owner_.Get() == nullptr ? nullptr : data_source_;
+  return data_source_.Get();
 }
 
 Transform& LoopScrollList::Content() const {
@@ -144,8 +138,6 @@ void LoopScrollList::OnScroll(PointerEventData& eventData) {
   // The wheel turned towards the user (negative) scrolls down the list.
   ScrollBy(-eventData.scrollDelta.y * scrollSensitivity);
 }
-
-void LoopScrollList::OnBeginDrag(PointerEventData&) {}
 
 void LoopScrollList::OnDrag(PointerEventData& eventData) {
   // Dragging up pulls the later items into view.

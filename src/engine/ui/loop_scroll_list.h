@@ -35,10 +35,7 @@ class LoopScrollDataSource {
 // when it leaves. Item objects are children of `content` (the list's own object when not set), placed
 // from its origin downwards: item i's centre is itemHeight / 2 + i * (itemHeight + spacing) - offset
 // below it. Scrolling (the wheel, or dragging) moves the offset within the items.
-class LoopScrollList : public Behaviour,
-                       public IScrollHandler,
-                       public IBeginDragHandler,
-                       public IDragHandler {
+class LoopScrollList : public Behaviour, public IScrollHandler, public IDragHandler {
  public:
   ~LoopScrollList() override;
 
@@ -75,13 +72,27 @@ class LoopScrollList : public Behaviour,
   Transform* ShownItem(int index) const;
 
   void OnScroll(PointerEventData& eventData) override;
-  void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;
 
  private:
   struct Cell {
     int index;
     Ref<Transform> transform;
+  };
+  // A source, which reads as null once it is an engine object that was destroyed.
+  template <class S>
+  struct Source {
+    S* source = nullptr;
+    Ref<Object> owner;
+    bool isObject = false;
+
+    void Set(S* to) {
+      source = to;
+      auto* object = dynamic_cast<Object*>(to);
+      owner = object;
+      isObject = object != nullptr;
+    }
+    S* Get() const { return isObject && owner.Get() == nullptr ? nullptr : source; }
   };
 
   float Pitch() const { return itemHeight + spacing; }
@@ -92,12 +103,8 @@ class LoopScrollList : public Behaviour,
   void Hide(bool atFront);
   void Place(const Cell& cell) const;
 
-  LoopScrollItemSource* item_source_ = nullptr;
-  Ref<Object> item_source_owner_;
-  bool item_source_is_object_ = false;
-  LoopScrollDataSource* data_source_ = nullptr;
-  Ref<Object> data_source_owner_;
-  bool data_source_is_object_ = false;
+  Source<LoopScrollItemSource> item_source_;
+  Source<LoopScrollDataSource> data_source_;
   std::deque<Cell> cells_;
   float offset_ = 0;
 };

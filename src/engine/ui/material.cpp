@@ -26,20 +26,20 @@ bool Material::HasProperty(std::string_view property) const {
   return false;
 }
 
-Color& Material::Find(std::string_view property, const char* operation) const {
-  for (auto& entry : colors_) {
-    if (entry.first == property) return entry.second;
+std::size_t Material::IndexOf(std::string_view property, const char* operation) const {
+  for (std::size_t i = 0; i < colors_.size(); ++i) {
+    if (colors_[i].first == property) return i;
   }
   throw std::invalid_argument(fmt::format("Material::{}: material \"{}\" has no colour property \"{}\"",
                                           operation, Name(), property));
 }
 
 Color Material::GetColor(std::string_view property) const {
-  return Find(property, "GetColor");
+  return colors_[IndexOf(property, "GetColor")].second;
 }
 
 void Material::SetColor(std::string_view property, Color color) {
-  Find(property, "SetColor") = color;
+  colors_[IndexOf(property, "SetColor")].second = color;
 }
 
 }  // namespace engine

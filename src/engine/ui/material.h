@@ -1,6 +1,7 @@
 // A material asset: the colour properties its shader has, by name ("_Color", "_TintColor", ...).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,10 +32,11 @@ class Material : public Object {
   void SetColor(Color color) { SetColor(kMainColor, color); }
 
  private:
-  Color& Find(std::string_view property, const char* operation) const;
+  // Where the property's colour is in colors_.
+  std::size_t IndexOf(std::string_view property, const char* operation) const;
 
   // Few per material: a list is quicker than a map and keeps the shader's order.
-  mutable std::vector<std::pair<std::string, Color>> colors_;
+  std::vector<std::pair<std::string, Color>> colors_;
 };
 
 }  // namespace engine

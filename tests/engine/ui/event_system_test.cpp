@@ -176,6 +176,17 @@ TEST_F(EventSystemTest, TheTopmostTargetThatTheFiltersLetThroughIsHit) {
   EXPECT_EQ(input.Raycast({100, 100}), nullptr);
 }
 
+TEST_F(EventSystemTest, EachPressAndReleaseRaycastsOnce) {
+  engine::SceneObject& button = Element("Button", {100, 100});
+  button.AddComponent<Filter>();
+  button.AddComponent<Probe>();
+  input.Tap({100, 100});
+  // The release's move to the point and the release itself share one raycast.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"Button.Filter", "Button.Enter", "Button.Down",
+                                              "Button.InitializePotentialDrag", "Button.Filter", "Button.Up",
+                                              "Button.Click", "Button.Exit"}));
+}
+
 TEST_F(EventSystemTest, ADragBeyondTheThresholdEndsWithADropOnTheTarget) {
   engine::SceneObject& source = Element("Source", {100, 100});
   source.AddComponent<Probe>();

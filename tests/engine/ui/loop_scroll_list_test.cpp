@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,18 @@ class Pool : public engine::LoopScrollItemSource, public engine::LoopScrollDataS
  private:
   engine::World& world_;
   std::vector<engine::SceneObject*> free_;
+};
+
+// A source that is a component of the scene.
+class PoolComponent : public engine::Component,
+                      public engine::LoopScrollItemSource,
+                      public engine::LoopScrollDataSource {
+ public:
+  engine::SceneObject* GetObject(int) override {
+    return &GetSceneObject().GetWorld().CreateSceneObject("Item");
+  }
+  void ReturnObject(engine::Transform*) override {}
+  void ProvideData(engine::Transform*, int) override {}
 };
 
 class LoopScrollListTest : public ::testing::Test {
@@ -122,6 +135,21 @@ TEST_F(LoopScrollListTest, ScrollEventsAndDragsMoveTheList) {
   input.PointerMove(0, {150, 530});
   input.PointerUp(0, {150, 530});
   EXPECT_FLOAT_EQ(list.Offset(), 70);
+}
+
+TEST_F(LoopScrollListTest, ASourceThatIsAnEngineObjectIsLetGoWhenItIsDestroyed) {
+  auto& source = world.CreateSceneObject("Source").AddComponent<PoolComponent>();
+  list.SetItemSource(&source);
+  list.SetDataSource(&source);
+  EXPECT_EQ(list.ItemSource(), &source);
+  EXPECT_EQ(list.DataSource(), &source);
+  world.DestroyImmediate(source.GetSceneObject());
+  EXPECT_EQ(list.ItemSource(), nullptr);
+  EXPECT_EQ(list.DataSource(), nullptr);
+  EXPECT_THROW(list.RefillCells(0), std::logic_error);
+  // One that is no engine object is kept as it is.
+  list.SetItemSource(&pool);
+  EXPECT_EQ(list.ItemSource(), &pool);
 }
 
 }  // namespace
