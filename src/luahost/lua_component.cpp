@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
@@ -11,8 +12,10 @@
 #include "engine/scene_object.h"
 #include "engine/world.h"
 #include "lua/boundary.h"
+#include "lua/convert.h"
 #include "lua/function.h"
 #include "lua/protected_call.h"
+#include "lua/stack_guard.h"
 #include "lua/state.h"
 #include "luahost/lua_manager.h"
 #include "luahost/reference_container.h"
@@ -119,6 +122,14 @@ void SetFields(const lua::Table& table, const std::vector<PendingField>& fields)
   });
 }
 
+// The object as a T when it is one. T is final, so comparing the exact type answers what a dynamic_cast
+// would, without its walk through the hierarchy for every reference bound.
+template <class T>
+T* ExactlyA(engine::Object* object) {
+  static_assert(std::is_final_v<T>);
+  return object != nullptr && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
+
 }  // namespace
 
 LuaComponent::LuaComponent() = default;
@@ -142,13 +153,30 @@ void LuaComponent::Init() {
   }
   // Set already: this component is being bound, and one it refers to refers back.
   if (m_table) return;
-  lua::Table table = lua::Table::FromRef(
-      LuaManager::Required("LuaComponent.Init").CreateLuaComponentByName(&GetSceneObject(), m_type));
-  if (!table) {
-    throw std::runtime_error(fmt::format(
-        "LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type, Describe()));
+  const auto& constructor = LuaManager::Required("LuaComponent.Init").LuaComponentConstructor();
+  if (BindsComponentsOnTheWay()) {
+    lua::Ref made = constructor(&GetSceneObject(), m_type);
+    if (made.IsNil()) throw std::runtime_error(NoTableMessage());
+    SetLuaTable(lua::Table::FromRef(std::move(made)));
+    return;
   }
-  SetLuaTable(std::move(table));
+  // Nothing to bind on the way, so no Lua code but the constructor's and the table's own metamethods
+  // runs: the whole binding is one protected call.
+  lua_State* L = constructor.State();
+  BeginBinding(L);
+  lua::StackGuard guard(L);
+  FoundFunctions found;
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    PushNewInstance(S, constructor);
+    const int table = lua_gettop(S);
+    lua_pushvalue(S, table);
+    m_table = lua::Table::FromRef(lua::Ref::Adopt(S, luaL_ref(S, LUA_REGISTRYINDEX)));
+    SetFieldsAt(S, table);
+    found = ReadFunctionsAt(S, table);
+    lua_settop(S, 0);
+    return 0;
+  });
+  EndBinding(found);
 }
 
 lua::Table LuaComponent::GetLuaTable() {
@@ -158,26 +186,63 @@ lua::Table LuaComponent::GetLuaTable() {
 
 void LuaComponent::SetLuaTable(lua::Table lt) {
   if (!lt) throw std::invalid_argument(fmt::format("LuaComponent.SetLuaTable: no table for {}", Describe()));
-  GetSceneObject().GetWorld().Service<LuaComponentTeardown>();
-  // The registered update goes through the host until binding has finished.
-  ClearBinding();
+  BeginBinding(lt.State());
   m_table = std::move(lt);
   PushValues();
   ReadFunctions();
-  m_bIsInitd = true;
 }
 
-namespace {
-
-// The object as a T when it is one. T is final, so comparing the exact type answers what a dynamic_cast
-// would, without its walk through the hierarchy for every reference bound.
-template <class T>
-T* ExactlyA(engine::Object* object) {
-  static_assert(std::is_final_v<T>);
-  return object != nullptr && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+std::string LuaComponent::NoTableMessage() const {
+  return fmt::format("LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type,
+                     Describe());
 }
 
-}  // namespace
+bool LuaComponent::BindsComponentsOnTheWay() const {
+  return std::any_of(m_objectReference.begin(), m_objectReference.end(), [](const ObjectReference& entry) {
+    engine::Object* value = entry.value.Get();
+    const ReferenceContainer* container = ExactlyA<ReferenceContainer>(value);
+    return ExactlyA<LuaComponent>(value) != nullptr ||
+           (container != nullptr && container->IsNeedSetValueToLua);
+  });
+}
+
+void LuaComponent::BeginBinding(lua_State* L) {
+  GetSceneObject().GetWorld().Service<LuaComponentTeardown>();
+  // The registered update goes through the host until binding has finished.
+  ClearBinding();
+  if (m_binding.Data() != lua::detail::Data(L)) m_binding.Reset();  // of another environment
+}
+
+// Under protection, as a host call of a Lua function is made: an error is a lua::Error with its
+// traceback. Leaves the new table on the top.
+void LuaComponent::PushNewInstance(lua_State* S, const Constructor& constructor) {
+  lua_pushcfunction(S, &lua::detail::MessageHandler);
+  constructor.Push(S);
+  lua::Push(S, &GetSceneObject());
+  lua_pushlstring(S, m_type.data(), m_type.size());
+  lua::detail::CallWithHandler(S, 2, 1, -4);
+  lua_remove(S, -2);  // the handler
+  if (lua_istable(S, -1)) return;
+  if (lua_isnil(S, -1)) throw std::runtime_error(NoTableMessage());
+  throw lua::TypeError(lua::Expected(S, -1, "table"));
+}
+
+// Under protection: the references in list order, then the texts, each through __newindex as any Lua
+// assignment. The lists are read by index as they are now, since a metamethod's Lua code may change them.
+void LuaComponent::SetFieldsAt(lua_State* S, int table) const {
+  for (std::size_t i = 0; i < m_objectReference.size(); ++i) {
+    const ObjectReference& entry = m_objectReference[i];
+    lua_pushlstring(S, entry.name.data(), entry.name.size());
+    lua::Push(S, entry.value.Get());
+    lua_settable(S, table);
+  }
+  for (std::size_t i = 0; i < m_strings.size(); ++i) {
+    const String& text = m_strings[i];
+    lua_pushlstring(S, text.name.data(), text.name.size());
+    lua::Push(S, text.value);
+    lua_settable(S, table);
+  }
+}
 
 // References in list order, a flagged container's entries in place of the container, then the texts:
 // later entries overwrite earlier ones of the same name, and texts overwrite references. The lists are
@@ -214,47 +279,57 @@ void LuaComponent::PushValues() {
   SetFields(m_table, pending);
 }
 
-// Reads the functions through the table's metatable, as any field access, so class functions are found,
-// and "__meta"; a field that holds something else than a function is a lua::TypeError.
 void LuaComponent::ReadFunctions() {
   lua_State* L = m_table.State();
   lua::StackGuard guard(L);
-  const bool fresh = m_binding.Data() != lua::detail::Data(L);
-  if (fresh) ClearBinding();  // of another environment
-  unsigned functions = 0;
-  std::int32_t meta = 0;
-  int slot = LUA_NOREF;
+  FoundFunctions found;
   lua::detail::ProtectedPush(L, [&](lua_State* S) {
-    if (fresh) {
-      lua_createtable(S, kSlotCount, 0);
-    } else {
-      m_binding.Push(S);
-    }
-    const int binding = lua_gettop(S);
     m_table.Push(S);
-    lua_pushvalue(S, -1);
-    lua_rawseti(S, binding, kTable);
-    for (int slot = kAwake; slot <= kOnUIDestroy; ++slot) {
-      const char* name = kFunctionNames[slot - kAwake];
-      lua_getfield(S, binding + 1, name);
-      if (!lua_isnil(S, -1)) {
-        if (!lua::detail::IsCallable(S, -1)) {
-          throw lua::TypeError(std::string("field '") + name + "': " + lua::Expected(S, -1, "function"));
-        }
-        functions |= 1u << slot;
-      }
-      lua_rawseti(S, binding, slot);
-    }
-    lua_getfield(S, binding + 1, "__meta");
-    meta = lua::Table::IdentityAt(S, -1);
-    lua_settop(S, binding);
-    slot = fresh ? luaL_ref(S, LUA_REGISTRYINDEX) : LUA_NOREF;  // taken here, under the protection
+    found = ReadFunctionsAt(S, lua_gettop(S));
     lua_settop(S, 0);
     return 0;
   });
-  if (fresh) m_binding = lua::Ref::Adopt(L, slot);
-  m_functions = functions;
-  m_metaHash = meta;
+  EndBinding(found);
+}
+
+// Under protection: reads the functions through the table's metatable, as any field access, so class
+// functions are found, and "__meta"; a field that holds something else than a function is a
+// lua::TypeError. They go into the binding table, a new one unless the component has one of this
+// environment.
+LuaComponent::FoundFunctions LuaComponent::ReadFunctionsAt(lua_State* S, int table) const {
+  FoundFunctions found;
+  const bool fresh = m_binding.IsNil();
+  if (fresh) {
+    lua_createtable(S, kSlotCount, 0);
+  } else {
+    m_binding.Push(S);
+  }
+  const int binding = lua_gettop(S);
+  lua_pushvalue(S, table);
+  lua_rawseti(S, binding, kTable);
+  for (int slot = kAwake; slot <= kOnUIDestroy; ++slot) {
+    const char* name = kFunctionNames[slot - kAwake];
+    lua_getfield(S, table, name);
+    if (!lua_isnil(S, -1)) {
+      if (!lua::detail::IsCallable(S, -1)) {
+        throw lua::TypeError(std::string("field '") + name + "': " + lua::Expected(S, -1, "function"));
+      }
+      found.functions |= 1u << slot;
+    }
+    lua_rawseti(S, binding, slot);
+  }
+  lua_getfield(S, table, "__meta");
+  found.meta = lua::Table::IdentityAt(S, -1);
+  lua_settop(S, binding);
+  if (fresh) found.binding = luaL_ref(S, LUA_REGISTRYINDEX);
+  return found;
+}
+
+void LuaComponent::EndBinding(const FoundFunctions& found) {
+  if (found.binding != LUA_NOREF) m_binding = lua::Ref::Adopt(m_table.State(), found.binding);
+  m_functions = found.functions;
+  m_metaHash = found.meta;
+  m_bIsInitd = true;
   SyncUpdateRecord();
 }
 

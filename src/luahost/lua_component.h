@@ -18,6 +18,9 @@
 #include "luahost/object_reference.h"
 
 class LuaManager;
+namespace engine {
+class SceneObject;
+}  // namespace engine
 
 // The instance table comes from "CreateLuaComponentByName" (or, added by LuaComponentHelper, from
 // "CreateLuaComponentByType"); binding fills it with the named references and texts set on the
@@ -124,8 +127,28 @@ class LuaComponent final : public DisposableBehaviour {
     kOnUIDestroy,
   };
 
+  using Constructor = lua::Function<lua::Ref(engine::SceneObject*, std::string)>;
+  // What reading the functions found: a bit for each, "__meta"'s identity, and the registry slot of a
+  // new binding table (LUA_NOREF when the old one was filled again).
+  struct FoundFunctions {
+    unsigned functions = 0;
+    std::int32_t meta = 0;
+    int binding = LUA_NOREF;
+  };
+
+  // Binding in steps: BeginBinding clears what an earlier binding left; the table is set, gets its
+  // values and its functions are read; EndBinding takes what was found. The ...At steps run inside a
+  // protected call and hold nothing that needs a destructor.
+  void BeginBinding(lua_State* L);
+  // References to Lua components or flagged containers, which bind other components on the way.
+  bool BindsComponentsOnTheWay() const;
+  void PushNewInstance(lua_State* S, const Constructor& constructor);
+  void SetFieldsAt(lua_State* S, int table) const;
   void PushValues();
   void ReadFunctions();
+  FoundFunctions ReadFunctionsAt(lua_State* S, int table) const;
+  void EndBinding(const FoundFunctions& found);
+  std::string NoTableMessage() const;
   bool Has(Slot slot) const { return (m_functions & (1u << slot)) != 0; }
   // Calls the function in `slot` with the table (and dt); it must be there. `take` clears the slot first.
   void CallFunction(Slot slot, const float* dt = nullptr, bool take = false);

@@ -381,8 +381,13 @@ void RequireConstructor(bool present, const char* name) {
 }  // namespace
 
 lua::Ref LuaManager::CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName) {
+  return LuaComponentConstructor()(go, typeName);
+}
+
+const lua::Function<lua::Ref(engine::SceneObject*, std::string)>& LuaManager::LuaComponentConstructor()
+    const {
   RequireConstructor(static_cast<bool>(_createLuaComponentByNameHandler), "CreateLuaComponentByName");
-  return _createLuaComponentByNameHandler(go, typeName);
+  return _createLuaComponentByNameHandler;
 }
 
 lua::Ref LuaManager::CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type) {

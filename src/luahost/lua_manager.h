@@ -64,6 +64,9 @@ class LuaManager : public engine::Behaviour {
   std::size_t UpdateCount() const { return m_updateCount; }
 
   lua::Ref CreateLuaComponentByName(engine::SceneObject* go, const std::string& typeName);
+  // "CreateLuaComponentByName" itself, for a caller that calls it inside a protected call of its own;
+  // throws as CreateLuaComponentByName does when there is none.
+  const lua::Function<lua::Ref(engine::SceneObject*, std::string)>& LuaComponentConstructor() const;
   lua::Ref CreateLuaComponentByType(engine::SceneObject* go, const lua::Ref& type);
   void HostCallLuaMethod(const std::string& scriptName, const std::string& funcName, lua::Ref argv);
 

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/scene_object.h"
+#include "lua/error.h"
 #include "lua/table.h"
 #include "lua/type_error.h"
 #include "lua_component_fixture.h"
@@ -161,6 +162,54 @@ TEST_F(LuaComponentTest, AddLuaComponentRefusesAConstructorThatGivesNoTable) {
     engine::SceneObject& bad = *world.Find("Bad");
     EXPECT_TRUE(bad.GetComponents<LuaComponent>().empty()) << c.type;
     world.DestroyImmediate(bad);
+  }
+}
+
+// Binding by name fails the same way whether or not it binds another component on the way, and the
+// component stays unbound.
+TEST_F(LuaComponentTest, BindingByNameRefusesWhatIsNotATableAndKeepsTheConstructorsError) {
+  Start(Classes(R"(
+    class('Peer')
+    class('BadAwake', {Awake = 42})
+    local create = CreateLuaComponentByName
+    function CreateLuaComponentByName(go, name)
+      if name == 'Nil' then return nil end
+      if name == 'Number' then return 42 end
+      if name == 'Raises' then error('cannot make ' .. name) end
+      return create(go, name)
+    end
+  )"));
+  const struct {
+    const char* type;
+    const char* error;
+    bool traceback;
+  } cases[] = {
+      {"Nil", "LuaComponent.Init: CreateLuaComponentByName gave no table for 'Nil' on A (LuaComponent)",
+       false},
+      {"Number", "table expected, got number", false},
+      {"Raises", "cannot make Raises", true},
+      {"BadAwake", "field 'Awake': function expected, got number", false}};
+  for (const char* references : {"[]",
+                                 "[{\"name\": \"peer\", \"value\": {\"ref\": \"B\", \"component\": "
+                                 "\"LuaComponent\"}}]"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.type) + " with references " + references);
+      auto roots = Load(R"({"objects": [)" + Object("A", c.type, references, "[]", R"(, "active": false)") +
+                        "," + Object("B", "Peer", "[]", "[]", R"(, "active": false)") + "]}");
+      auto* component = roots[0]->GetComponent<LuaComponent>();
+      try {
+        component->GetLuaTable();
+        ADD_FAILURE() << "bound";
+      } catch (const lua::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        EXPECT_EQ(!e.Traceback().empty(), c.traceback);
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        EXPECT_FALSE(c.traceback);
+      }
+      EXPECT_FALSE(component->IsInitd());
+      for (engine::SceneObject* root : roots) world.DestroyImmediate(*root);
+    }
   }
 }
 
