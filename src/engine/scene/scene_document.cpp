@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/scene_image.h"
+
 namespace engine::scene_detail {
 
 double Node::Number() const {
@@ -96,7 +98,7 @@ class Document::Builder {
     node.size = static_cast<std::uint32_t>(value.size());
     return Add(node);
   }
-  // Only a cooked file can hold one, and no field takes it.
+  // Only CBOR can hold one, and no field takes it.
   bool binary(nlohmann::json::binary_t& /*value*/) {
     throw DocumentError("a byte string, which no field takes");
   }
@@ -211,14 +213,18 @@ void Document::Parse(std::string_view contents) {
   nodes_.clear();
   members_.clear();
   characters_.clear();
-  // No text or key is longer than it is in the file, and a value takes at least a byte of cooked
-  // contents and a few characters of text.
-  const bool cooked = IsCooked(contents);
+  if (IsImage(contents)) {
+    ReadImage(contents, nodes_, members_, characters_);
+    return;
+  }
+  // No text or key is longer than it is in the file, and a value takes at least a byte of CBOR and a
+  // few characters of text.
+  const bool cbor = IsCbor(contents);
   characters_.reserve(contents.size());
-  nodes_.reserve(contents.size() / (cooked ? 8 : 12));
+  nodes_.reserve(contents.size() / (cbor ? 8 : 12));
   Builder builder(*this, nodes_.capacity());
-  if (cooked) {
-    contents.remove_prefix(kCookedMark.size());
+  if (cbor) {
+    contents.remove_prefix(kCborMark.size());
     nlohmann::json::sax_parse(contents, &builder, nlohmann::json::input_format_t::cbor);
   } else {
     nlohmann::json::sax_parse(contents, &builder);

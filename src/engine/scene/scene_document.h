@@ -1,4 +1,4 @@
-// engine::scene_detail::Document: a scene file, JSON text or its cooked form, as a compact tree that
+// engine::scene_detail::Document: a scene file, JSON text or either cooked form, as a compact tree that
 // the loader and SceneValue walk; used by the loader and SceneValue only.
 #pragma once
 
@@ -57,15 +57,16 @@ struct Node {
   std::string KindName() const;
 };
 
-// The cooked form of a scene file: these three bytes, then the file's JSON value as CBOR (RFC 8949), its
-// members in the file's order. The bytes are CBOR's own mark of a self-described item, which no JSON
-// text begins with.
-inline constexpr std::string_view kCookedMark = "\xD9\xD9\xF7";
-inline bool IsCooked(std::string_view contents) {
-  return contents.starts_with(kCookedMark);
+// The first cooked form of a scene file, still read since published files may hold it: these three
+// bytes, then the file's JSON value as CBOR (RFC 8949), its members in the file's order. The bytes are
+// CBOR's own mark of a self-described item, which no JSON text begins with. Files are cooked into an
+// image of the tree now (scene_image.h).
+inline constexpr std::string_view kCborMark = "\xD9\xD9\xF7";
+inline bool IsCbor(std::string_view contents) {
+  return contents.starts_with(kCborMark);
 }
 
-// Containers nest no deeper than this; the cooked form's reader goes down one call a level.
+// Containers nest no deeper than this; the CBOR reader goes down one call a level.
 inline constexpr std::size_t kMaxDepth = 256;
 
 // A value no field can take, or nesting beyond kMaxDepth.
@@ -80,10 +81,11 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  // Reads `contents`, which must be one JSON value and nothing more, as text or cooked; throws
-  // nlohmann::json's parse_error for contents that are neither, its other exceptions for JSON no value
-  // can hold (a number too large for a double), and DocumentError. A member named twice keeps its first
-  // place and takes the last value.
+  // Reads `contents`, which must be one JSON value and nothing more, as text, as CBOR or as an image of
+  // a tree (scene_image.h); throws nlohmann::json's parse_error for text or CBOR that is not readable,
+  // its other exceptions for JSON no value can hold (a number too large for a double), ImageError for a
+  // damaged image, and DocumentError. A member named twice keeps its first place and takes the last
+  // value.
   void Parse(std::string_view contents);
   const Node& Root() const { return nodes_.front(); }
 

@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/scene/scene_error.h"
+#include "engine/scene/scene_image.h"
 #include "engine/scene/scene_reading.h"
 #include "engine/world.h"
 
@@ -458,8 +459,8 @@ namespace {
   if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
     // nlohmann's text after its own prefix and position: "syntax error while parsing value - ...".
     if (std::size_t at = detail.find("error: "); at != std::string::npos) detail = detail.substr(at + 7);
-    if (scene_detail::IsCooked(contents)) {
-      throw SceneError(fileName, fmt::format("byte {}", parse->byte + scene_detail::kCookedMark.size()),
+    if (scene_detail::IsCbor(contents)) {
+      throw SceneError(fileName, fmt::format("byte {}", parse->byte + scene_detail::kCborMark.size()),
                        "not a readable cooked scene file: " + detail);
     }
     throw SceneError(fileName, LineAndColumn(contents, parse->byte == 0 ? 0 : parse->byte - 1),
@@ -470,19 +471,27 @@ namespace {
   throw SceneError(fileName, "", "not readable as JSON: " + detail);
 }
 
+// Reads `contents`, in any of its forms, into `document`; every fault is a SceneError.
+void ReadDocument(std::string_view contents, const std::string& fileName, scene_detail::Document& document) {
+  try {
+    document.Parse(contents);
+  } catch (const nlohmann::json::exception& e) {
+    ThrowUnreadable(contents, fileName, e);
+  } catch (const scene_detail::ImageError& e) {
+    throw SceneError(fileName, fmt::format("byte {}", e.byte),
+                     std::string("not a readable cooked scene file: ") + e.what());
+  } catch (const scene_detail::DocumentError& e) {
+    throw SceneError(fileName, "", e.what());
+  }
+}
+
 }  // namespace
 
 SceneFile SceneFile::Parse(std::string_view contents, std::string fileName, const SceneTypes& types) {
   auto data = std::make_shared<scene_detail::SceneData>();
   data->file = std::move(fileName);
   data->types = &types;
-  try {
-    data->document.Parse(contents);
-  } catch (const nlohmann::json::exception& e) {
-    ThrowUnreadable(contents, data->file, e);
-  } catch (const scene_detail::DocumentError& e) {
-    throw SceneError(data->file, "", e.what());
-  }
+  ReadDocument(contents, data->file, data->document);
   Checker(*data).Run();
   CheckFields(*data);
   return SceneFile(std::move(data));
@@ -490,16 +499,15 @@ SceneFile SceneFile::Parse(std::string_view contents, std::string fileName, cons
 
 std::string SceneFile::Cook(std::string_view text, const std::string& fileName) {
   if (scene_detail::IsCooked(text)) return std::string(text);
-  nlohmann::ordered_json json;
+  // Read as Parse reads text, so the image holds what Parse would have read: a member named twice once,
+  // nothing nested too deep.
+  scene_detail::Document document;
+  ReadDocument(text, fileName, document);
   try {
-    json = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    ThrowUnreadable(text, fileName, e);
+    return scene_detail::WriteImage(document.Root());
+  } catch (const scene_detail::DocumentError& e) {
+    throw SceneError(fileName, "", e.what());
   }
-  std::vector<std::uint8_t> cbor = nlohmann::ordered_json::to_cbor(json);
-  std::string cooked(scene_detail::kCookedMark);
-  cooked.append(cbor.begin(), cbor.end());
-  return cooked;
 }
 
 SceneFile SceneFile::Read(const std::filesystem::path& path, const SceneTypes& types) {

@@ -46,10 +46,13 @@ class SceneFile {
   // place and the field.
   static SceneFile Parse(std::string_view contents, std::string fileName,
                          const SceneTypes& types = SceneTypes::Default());
-  // The cooked form of a file's JSON text, which Parse reads about twice as fast: the same value in a
-  // binary form (CBOR), members in the file's order, so a cooked file means what its text meant and its
-  // faults are reported at the same places. A publisher cooks the files a game ships; designers edit the
-  // text. Throws SceneError for text that is not JSON; cooked contents come back as they are.
+  // The cooked form of a file's JSON text, which Parse reads in a fraction of the time: the tree Parse
+  // reads the text into, laid out flat (engine/scene/scene_image.h), so that reading it is checking its
+  // bounds and copying it. A cooked file means what its text meant, and its faults are reported at the
+  // same places; only a damaged one gets a byte position instead. A publisher cooks the files a game
+  // ships; designers edit the text. Throws SceneError for text that Parse could not read (not JSON,
+  // nested too deep); cooked contents, of this form or the CBOR one files were cooked into before, come
+  // back as they are.
   static std::string Cook(std::string_view text, const std::string& fileName);
   // The same for a file on disk; a file that cannot be read is a SceneError too.
   static SceneFile Read(const std::filesystem::path& path, const SceneTypes& types = SceneTypes::Default());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "engine/scene/scene_document.h"
 #include "engine/scene/scene_error.h"
+#include "engine/scene/scene_image.h"
 #include "engine/scene/scene_types.h"
 #include "engine/world.h"
 
@@ -125,23 +128,47 @@ const engine::SceneTypes& Types() {
   return types;
 }
 
-// Every test reads its file twice: as text, and cooked as a publisher ships it, which must mean the same
-// and fail in the same words at the same places.
-class SceneFileTest : public ::testing::TestWithParam<bool> {
+enum class Form { Text, Cooked, Cbor };
+
+// The CBOR form files were cooked into before the image, which published files may still hold.
+std::string CborCooked(const std::string& text) {
+  SceneFile::Cook(text, "test.scene.json");  // fails for what is no JSON as cooking fails
+  std::vector<std::uint8_t> cbor = nlohmann::ordered_json::to_cbor(nlohmann::ordered_json::parse(text));
+  return std::string(engine::scene_detail::kCborMark) + std::string(cbor.begin(), cbor.end());
+}
+
+// Every test reads its file as text, cooked as a publisher ships it, and in the CBOR form of earlier
+// publishers, which must all mean the same and fail in the same words at the same places.
+class SceneFileTest : public ::testing::TestWithParam<Form> {
  protected:
   SceneFileTest() { timeline.clear(); }
 
   static SceneFile Parse(const std::string& text) {
-    const bool cooked = GetParam();
-    return SceneFile::Parse(cooked ? SceneFile::Cook(text, "test.scene.json") : text, "test.scene.json",
-                            Types());
+    switch (GetParam()) {
+      case Form::Text:
+        return SceneFile::Parse(text, "test.scene.json", Types());
+      case Form::Cooked:
+        return SceneFile::Parse(SceneFile::Cook(text, "test.scene.json"), "test.scene.json", Types());
+      case Form::Cbor:
+        break;
+    }
+    return SceneFile::Parse(CborCooked(text), "test.scene.json", Types());
   }
 
   engine::World world;
 };
-INSTANTIATE_TEST_SUITE_P(TextAndCooked, SceneFileTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Cooked" : "Text";
+INSTANTIATE_TEST_SUITE_P(TextAndCooked, SceneFileTest,
+                         ::testing::Values(Form::Text, Form::Cooked, Form::Cbor),
+                         [](const ::testing::TestParamInfo<Form>& info) {
+                           switch (info.param) {
+                             case Form::Text:
+                               return "Text";
+                             case Form::Cooked:
+                               return "Cooked";
+                             case Form::Cbor:
+                               break;
+                           }
+                           return "CborCooked";
                          });
 
 TEST_P(SceneFileTest, ObjectsKeepTheirNamesFlagsLayersAndChildOrder) {
@@ -436,13 +463,13 @@ TEST_P(SceneFileTest, AMemberNamedTwiceKeepsItsPlaceAndTakesTheLastValue) {
   EXPECT_EQ(roots[0]->GetComponent<Sample>()->numbers, (std::vector<int>{2, 3}));
 }
 
-// What only cooked contents can hold, or lack.
-TEST(CookedSceneFileTest, ContentsNoTextCanHoldAreSceneErrors) {
-  const std::string cooked = SceneFile::Cook(R"({"objects": [{"name": "A"}]})", "a.scene.json");
-  std::string deep(engine::scene_detail::kCookedMark);
+// What only CBOR can hold, or lack.
+TEST(CborSceneFileTest, ContentsNoTextCanHoldAreSceneErrors) {
+  const std::string cooked = CborCooked(R"({"objects": [{"name": "A"}]})");
+  std::string deep(engine::scene_detail::kCborMark);
   deep.append(300, '\x81');  // a list of one element, 300 times
   deep.push_back('\xF6');    // null
-  const std::string mark(engine::scene_detail::kCookedMark);
+  const std::string mark(engine::scene_detail::kCborMark);
   struct Case {
     const char* what;
     std::string contents;
@@ -469,6 +496,208 @@ TEST(CookedSceneFileTest, ContentsNoTextCanHoldAreSceneErrors) {
   }
   // Cooking what is cooked changes nothing.
   EXPECT_EQ(SceneFile::Cook(cooked, "a.scene.json"), cooked);
+}
+
+// An image as its parts, to lay out by hand what the writer lays out, and to damage.
+struct ImageParts {
+  struct Node {
+    std::uint8_t kind;
+    std::uint32_t size;
+    std::uint64_t payload;
+  };
+  struct Member {
+    std::uint32_t key, keySize, node;
+  };
+  std::vector<Node> nodes;
+  std::vector<Member> members;
+  std::string characters;
+
+  static void Put(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+  std::string Bytes() const {
+    std::string out(engine::scene_detail::kImageMark);
+    Put(out, 1, 4);
+    Put(out, nodes.size(), 4);
+    Put(out, members.size(), 4);
+    Put(out, characters.size(), 4);
+    for (const Node& node : nodes) {
+      Put(out, node.kind, 4);
+      Put(out, node.size, 4);
+      Put(out, node.payload, 8);
+    }
+    for (const Member& member : members) {
+      Put(out, member.key, 4);
+      Put(out, member.keySize, 4);
+      Put(out, member.node, 4);
+    }
+    return out + characters;
+  }
+};
+
+enum Kind : std::uint8_t { kNull, kBoolean, kInteger, kUnsigned, kFloat, kText, kList, kRecord };
+
+// {"objects": [{"name": "Aé", "id": "a"}]}: its nodes depth first in the file's order, each list's or
+// record's members in one block, each text and key once. Nodes begin at byte 24, members at 104 and
+// characters at 152; the image is 169 bytes.
+ImageParts SmallImage() {
+  return {{{kRecord, 1, 0}, {kList, 1, 1}, {kRecord, 2, 2}, {kText, 3, 11}, {kText, 1, 16}},
+          {{0, 7, 1}, {0, 0, 2}, {7, 4, 3}, {14, 2, 4}},
+          "objectsnameA\xC3\xA9"
+          "ida"};
+}
+
+// Lists in lists, `levels` deep, around null.
+std::string NestedLists(std::uint32_t levels) {
+  ImageParts parts;
+  for (std::uint32_t i = 0; i < levels; ++i) {
+    parts.nodes.push_back({kList, 1, i});
+    parts.members.push_back({0, 0, i + 1});
+  }
+  parts.nodes.push_back({kNull, 0, 0});
+  return parts.Bytes();
+}
+
+std::string MessageOf(const std::string& contents) {
+  try {
+    SceneFile::Parse(contents, "a.scene.json", Types());
+  } catch (const engine::SceneError& e) {
+    EXPECT_EQ(e.File(), "a.scene.json");
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(SceneImageTest, TheWriterLaysOutTheTreeAsReadFromText) {
+  const std::string text = R"({"objects": [{"name": "A\u00e9", "id": "a"}]})";
+  EXPECT_EQ(SceneFile::Cook(text, "a.scene.json"), SmallImage().Bytes());
+  EXPECT_EQ(SceneFile::Parse(SmallImage().Bytes(), "a.scene.json", Types()).ObjectCount(), 1u);
+  // A member named twice is written once, and the value it lost is left out.
+  EXPECT_EQ(
+      SceneFile::Cook(R"({"objects": [{"name": [1, 2], "name": "A\u00e9", "id": "a"}]})", "a.scene.json"),
+      SmallImage().Bytes());
+  // Cooking what is cooked changes nothing, even when it is damaged.
+  EXPECT_EQ(SceneFile::Cook(SmallImage().Bytes(), "a.scene.json"), SmallImage().Bytes());
+  const std::string damaged = SmallImage().Bytes().substr(0, 30);
+  EXPECT_EQ(SceneFile::Cook(damaged, "a.scene.json"), damaged);
+}
+
+TEST(SceneImageTest, EachFaultOfADamagedImageIsNamedAtItsByte) {
+  using Parts = ImageParts;
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::string message;  // after "a.scene.json: byte "
+  };
+  auto with = [](void (*damage)(Parts&)) {
+    Parts parts = SmallImage();
+    damage(parts);
+    return parts.Bytes();
+  };
+  auto patched = [](std::size_t at, std::string_view bytes) {
+    std::string image = SmallImage().Bytes();
+    return image.replace(at, bytes.size(), bytes);
+  };
+  const std::string image = SmallImage().Bytes();
+  const std::string prefix = "not a readable cooked scene file: ";
+  const Case cases[] = {
+      {"cut short in the mark", image.substr(0, 5), "5: " + prefix + "cut short in the header"},
+      {"cut short in the header", image.substr(0, 20), "20: " + prefix + "cut short in the header"},
+      {"cut short in the nodes", image.substr(0, 50),
+       "50: " + prefix + "cut short in the nodes: the header's counts make 169 bytes"},
+      {"cut short in the members", image.substr(0, 110),
+       "110: " + prefix + "cut short in the members: the header's counts make 169 bytes"},
+      {"cut short in the characters", image.substr(0, 168),
+       "168: " + prefix + "cut short in the characters: the header's counts make 169 bytes"},
+      {"bytes after the characters", image + "xy", "169: " + prefix + "2 bytes after the characters"},
+      {"a damaged mark", patched(2, "X"), "2: " + prefix + "the mark of a scene image is damaged"},
+      {"another version", patched(8, "\x02"),
+       "8: " + prefix + "format version 2, where this host reads version 1"},
+      {"no nodes", patched(12, std::string(8, '\0')), "12: " + prefix + "no nodes, not even the root"},
+      {"a member too many", patched(16, "\x05"),
+       "16: " + prefix + "5 members for 5 nodes, where every node but the root is the value of one"},
+      {"a kind out of range", with([](Parts& p) { p.nodes[4].kind = 8; }),
+       "88: " + prefix + "node 4: kind 8 is no kind of value"},
+      {"bytes after the kind", patched(90, "\x01"),
+       "89: " + prefix + "node 4: the bytes after its kind are not zero"},
+      {"a size for a number", with([](Parts& p) {
+         p.nodes[4] = {kInteger, 3, 7};
+       }),
+       "92: " + prefix + "node 4: a size of 3 for a value that has none"},
+      {"a payload for null", with([](Parts& p) {
+         p.nodes[4] = {kNull, 0, 1};
+       }),
+       "96: " + prefix + "node 4: a payload for null"},
+      {"a boolean neither true nor false", with([](Parts& p) {
+         p.nodes[4] = {kBoolean, 0, 2};
+       }),
+       "96: " + prefix + "node 4: a boolean of 2"},
+      {"a number no JSON text holds", with([](Parts& p) {
+         p.nodes[4] = {kFloat, 0, 0x7FF0000000000000};
+       }),
+       "96: " + prefix + "node 4: a number that is infinite or not a number"},
+      {"a text beyond the characters", with([](Parts& p) { p.nodes[4].payload = 17; }),
+       "92: " + prefix + "node 4: a text of 1 from character 17, beyond the 17 characters"},
+      {"a text longer than the characters", with([](Parts& p) { p.nodes[3].size = 0xFFFFFFFF; }),
+       "76: " + prefix + "node 3: a text of 4294967295 from character 11, beyond the 17 characters"},
+      {"a text that ends inside a character", with([](Parts& p) { p.nodes[3].size = 2; }),
+       "76: " + prefix + "node 3: a text that begins or ends inside a character"},
+      {"a text that begins inside a character", with([](Parts& p) {
+         p.nodes[3] = {kText, 1, 13};
+       }),
+       "76: " + prefix + "node 3: a text that begins or ends inside a character"},
+      {"members beyond the members", with([](Parts& p) { p.nodes[2].payload = 3; }),
+       "60: " + prefix + "node 2: 2 members from 3, beyond the 4 members"},
+      {"a key beyond the characters", with([](Parts& p) { p.members[2].keySize = 100; }),
+       "128: " + prefix + "member 2: a key of 100 from character 7, beyond the 17 characters"},
+      {"a key in a list", with([](Parts& p) { p.members[1].keySize = 1; }),
+       "116: " + prefix + "member 1: a key for an element of a list"},
+      {"a key named twice", with([](Parts& p) {
+         p.members[3] = {7, 4, 4};
+       }),
+       "140: " + prefix + "member 3: the key 'name' again in the same object"},
+      {"a node beyond the nodes", with([](Parts& p) { p.members[3].node = 5; }),
+       "148: " + prefix + "member 3: node 5, beyond the 5 nodes"},
+      {"a node before its parent", with([](Parts& p) { p.members[3].node = 1; }),
+       "148: " + prefix + "member 3: node 1, which does not come after its list or object (node 2)"},
+      {"the root as a member", with([](Parts& p) { p.members[0].node = 0; }),
+       "112: " + prefix + "member 0: node 0, which does not come after its list or object (node 0)"},
+      {"a node reached twice", with([](Parts& p) { p.members[3].node = 3; }),
+       "148: " + prefix + "member 3: node 3, which is already the value of a member"},
+      {"a node reached by no member", with([](Parts& p) { p.nodes[2].size = 1; }),
+       "88: " + prefix + "node 4 is the value of no member"},
+      {"a byte that is no UTF-8", with([](Parts& p) { p.characters[16] = '\xFF'; }),
+       "168: " + prefix + "the characters are not UTF-8"},
+      {"a surrogate", with([](Parts& p) { p.characters.replace(11, 3, "\xED\xA0\x80"); }),
+       "163: " + prefix + "the characters are not UTF-8"},
+      {"an overlong form", with([](Parts& p) { p.characters.replace(12, 2, "\xC1\xA9"); }),
+       "164: " + prefix + "the characters are not UTF-8"},
+      {"nested too deep", NestedLists(257),
+       std::to_string(24 + 256 * 16) + ": " + prefix + "lists and objects nested deeper than 256 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MessageOf(c.contents), "a.scene.json: byte " + c.message);
+  }
+  // As deep as text may nest, an image is read, and then checked.
+  EXPECT_EQ(MessageOf(NestedLists(256)), "a.scene.json: a scene file is an object {\"objects\": [...]}");
+}
+
+// Past a few members, a record's keys are told apart another way, with the same result.
+TEST(SceneImageTest, AKeyNamedTwiceInALargeRecordIsFound) {
+  ImageParts parts;
+  parts.nodes.push_back({kRecord, 40, 0});
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    parts.nodes.push_back({kNull, 0, 0});
+    parts.members.push_back({2 * i, 2, i + 1});
+    parts.characters += "k" + std::string(1, static_cast<char>('A' + i));
+  }
+  EXPECT_EQ(MessageOf(parts.Bytes()), "a.scene.json: /kA: unknown member 'kA'; a scene file has objects");
+  parts.members[31].key = parts.members[17].key;
+  parts.members[25].key = parts.members[3].key;
+  EXPECT_EQ(MessageOf(parts.Bytes()),
+            "a.scene.json: byte " + std::to_string(24 + 41 * 16 + 25 * 12) +
+                ": not a readable cooked scene file: member 25: the key 'kD' again in the same object");
 }
 
 TEST(SceneTypesTest, DeclarationsAreCheckedAndContinued) {
