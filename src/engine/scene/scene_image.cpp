@@ -176,26 +176,105 @@ class Writer {
   std::unordered_map<std::string_view, std::size_t> offsets_;  // views into the document written
 };
 
+// The header is checked whole first; then the nodes are read in order and, at each list or record, its
+// members. Each node and member takes a few comparisons, and which of them failed is worked out only
+// once one has.
 class Reader {
  public:
   explicit Reader(std::string_view image) : image_(image) {}
 
   void Run(std::vector<Node>& nodes, std::vector<Member>& members, std::vector<char>& characters) {
     ReadHeader();
-    characters.assign(characters_, characters_ + characterCount_);
-    if (std::size_t fault = Utf8Fault({characters.data(), characters.size()}); fault != characters.size()) {
+    const std::size_t n = nodeCount_, m = memberCount_, c = characterCount_;
+    // A zero after the characters, so that the character after any text can be looked at.
+    characters.reserve(c + 1);
+    characters.assign(image_.data() + CharactersAt(), image_.data() + CharactersAt() + c);
+    characters.push_back('\0');
+    if (std::size_t fault = Utf8Fault({characters.data(), c}); fault != c) {
       Fail(CharactersAt() + fault, "the characters are not UTF-8");
     }
-    // Every node is written whole before anything points at it, so the pointers are set as it goes.
-    nodes.assign(nodeCount_, Node{});
-    members.assign(memberCount_, Member{});
-    chars_ = characters.data();
+    // Every node and member has its place before anything points at it, so pointers are set as it goes.
+    nodes.resize(n);
+    members.resize(m);
     nodes_ = nodes.data();
     members_ = members.data();
-    // How deep each node lies, the root at 1; 0 until a member reaches it.
-    depth_.assign(nodeCount_, 0);
-    depth_[0] = 1;
-    for (std::size_t i = 0; i < nodeCount_; ++i) ReadNode(i);
+    text_ = characters.data();
+    // Until a node is read, its size holds how deep it lies, the root at 1: 0 while no member has reached
+    // it.
+    nodes_[0].size = 1;
+
+    // Locals, which no store in the loop can change.
+    Node* const out = nodes_;
+    Member* const outMembers = members_;
+    const char* const text = text_;
+    const char* const nodeBytes = image_.data() + NodeAt(0);
+    const char* const memberBytes = image_.data() + MemberAt(0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const char* const bytes = nodeBytes + i * kNodeSize;
+      const auto head = Load<std::uint32_t>(bytes);  // the kind, then three zero bytes
+      const auto size = Load<std::uint32_t>(bytes + 4);
+      const auto payload = Load<std::uint64_t>(bytes + 8);
+      Node& node = out[i];
+      const std::size_t level = node.size;
+      if (level == 0 || head > kLastKind) FailNode(i, level);
+      node.kind = static_cast<Node::Kind>(head);
+      node.size = size;
+      switch (node.kind) {
+        case Node::Kind::Null:
+          if (size != 0 || payload != 0) FailNode(i, level);
+          break;
+        case Node::Kind::Boolean:
+          if (size != 0 || payload > 1) FailNode(i, level);
+          node.boolean = payload != 0;
+          break;
+        case Node::Kind::Integer:
+          if (size != 0) FailNode(i, level);
+          node.integer = static_cast<std::int64_t>(payload);
+          break;
+        case Node::Kind::Unsigned:
+          if (size != 0) FailNode(i, level);
+          node.unsignedInteger = payload;
+          break;
+        case Node::Kind::Float:
+          node.number = std::bit_cast<double>(payload);
+          if (size != 0 || !std::isfinite(node.number)) FailNode(i, level);
+          break;
+        case Node::Kind::Text:
+          if (!Whole(text, c, payload, size)) FailNode(i, level);
+          node.text = text + payload;
+          break;
+        case Node::Kind::List:
+        case Node::Kind::Record: {
+          if (level > kMaxDepth || payload > m || size > m - payload) FailNode(i, level);
+          node.members = outMembers + payload;
+          const bool record = node.IsRecord();
+          for (std::size_t j = payload; j < payload + size; ++j) {
+            const char* const entry = memberBytes + j * kMemberSize;
+            const auto keyAt = Load<std::uint32_t>(entry);
+            const auto keySize = Load<std::uint32_t>(entry + 4);
+            const auto value = Load<std::uint32_t>(entry + 8);
+            // After its list or record, within the nodes, and the value of no other member.
+            if (value <= i || value >= n || out[value].size != 0) FailMember(j, i);
+            out[value].size = static_cast<std::uint32_t>(level + 1);
+            Member& member = outMembers[j];
+            member.value = out + value;
+            if (!record) {
+              if (keyAt != 0 || keySize != 0) FailMember(j, i);
+              continue;
+            }
+            if (!Whole(text, c, keyAt, keySize)) FailMember(j, i);
+            member.key = std::string_view(text + keyAt, keySize);
+            if (size <= kFewKeys) {
+              for (const Member* earlier = outMembers + payload; earlier != &member; ++earlier) {
+                if (earlier->key == member.key) FailMember(j, i);
+              }
+            }
+          }
+          if (record && size > kFewKeys) CheckManyKeys(node, payload, i);
+          break;
+        }
+      }
+    }
   }
 
  private:
@@ -236,35 +315,32 @@ class Reader {
       const std::size_t more = image_.size() - end;
       Fail(end, fmt::format("{} byte{} after the characters", more, more == 1 ? "" : "s"));
     }
-    nodeBytes_ = image_.data() + NodeAt(0);
-    memberBytes_ = image_.data() + MemberAt(0);
-    characters_ = image_.data() + CharactersAt();
   }
 
-  // A text (of node `index`) or a key (of member `index`) of `size` characters from `offset`: within the
-  // characters, and whole characters.
-  void CheckText(std::size_t byte, std::size_t index, bool key, std::uint64_t offset,
-                 std::uint64_t size) const {
-    const bool within = offset <= characterCount_ && size <= characterCount_ - offset;
-    const std::size_t end = within ? offset + size : 0;
-    if (within && !(offset < characterCount_ && IsContinuation(chars_[offset])) &&
-        !(end < characterCount_ && IsContinuation(chars_[end]))) {
-      return;
-    }
+  // Whether `size` characters from `offset` lie within the characters and are whole characters. The
+  // characters as a whole are UTF-8, so the text is when it neither begins nor ends inside a character.
+  static bool Whole(const char* text, std::size_t count, std::uint64_t offset, std::uint64_t size) {
+    return offset <= count && size <= count - offset && !IsContinuation(text[offset]) &&
+           !IsContinuation(text[offset + size]);
+  }
+
+  // The fault of a text (of node `index`) or a key (of member `index`) that is not Whole.
+  [[noreturn]] void FailText(std::size_t byte, std::size_t index, bool key, std::uint64_t offset,
+                             std::uint64_t size) const {
     const std::string what =
         key ? fmt::format("member {}: a key", index) : fmt::format("node {}: a text", index);
-    if (!within) {
+    if (offset > characterCount_ || size > characterCount_ - offset) {
       Fail(byte, fmt::format("{} of {} from character {}, beyond the {} characters", what, size, offset,
                              characterCount_));
     }
     Fail(byte, what + " that begins or ends inside a character");
   }
 
-  void ReadNode(std::size_t index) {
-    const char* bytes = nodeBytes_ + index * kNodeSize;
+  // What is wrong with node `index`, `level` deep, which the reading loop found wrong.
+  [[noreturn]] void FailNode(std::size_t index, std::size_t level) const {
+    const char* bytes = image_.data() + NodeAt(index);
     const std::size_t byte = NodeAt(index);
-    const std::size_t depth = depth_[index];
-    if (depth == 0) Fail(byte, fmt::format("node {} is the value of no member", index));
+    if (level == 0) Fail(byte, fmt::format("node {} is the value of no member", index));
     const auto kind = static_cast<unsigned char>(bytes[0]);
     if (kind > kLastKind) Fail(byte, fmt::format("node {}: kind {} is no kind of value", index, kind));
     if (bytes[1] != 0 || bytes[2] != 0 || bytes[3] != 0) {
@@ -272,54 +348,34 @@ class Reader {
     }
     const auto size = Load<std::uint32_t>(bytes + 4);
     const auto payload = Load<std::uint64_t>(bytes + 8);
-    Node& node = nodes_[index];
-    node.kind = static_cast<Node::Kind>(kind);
-    node.size = size;
-    if (size != 0 && !node.IsText() && !node.IsList() && !node.IsRecord()) {
-      Fail(byte + 4, fmt::format("node {}: a size of {} for a value that has none", index, size));
-    }
-    switch (node.kind) {
-      case Node::Kind::Null:
-        if (payload != 0) Fail(byte + 8, fmt::format("node {}: a payload for null", index));
-        break;
-      case Node::Kind::Boolean:
-        if (payload > 1) Fail(byte + 8, fmt::format("node {}: a boolean of {}", index, payload));
-        node.boolean = payload == 1;
-        break;
-      case Node::Kind::Integer:
-        node.integer = static_cast<std::int64_t>(payload);
-        break;
-      case Node::Kind::Unsigned:
-        node.unsignedInteger = payload;
-        break;
-      case Node::Kind::Float:
-        node.number = std::bit_cast<double>(payload);
-        if (!std::isfinite(node.number))
-          Fail(byte + 8, fmt::format("node {}: a number that is infinite or not a number", index));
-        break;
+    switch (static_cast<Node::Kind>(kind)) {
       case Node::Kind::Text:
-        CheckText(byte + 4, index, false, payload, size);
-        node.text = chars_ + payload;
-        break;
+        FailText(byte + 4, index, false, payload, size);
       case Node::Kind::List:
       case Node::Kind::Record:
-        if (depth > kMaxDepth) {
+        if (level > kMaxDepth) {
           Fail(byte, fmt::format("lists and objects nested deeper than {} levels", kMaxDepth));
         }
-        if (payload > memberCount_ || size > memberCount_ - payload) {
-          Fail(byte + 4, fmt::format("node {}: {} members from {}, beyond the {} members", index, size,
-                                     payload, memberCount_));
-        }
-        node.members = members_ + payload;
-        for (std::size_t i = payload; i < payload + size; ++i)
-          ReadMember(i, index, node.IsRecord(), depth + 1);
-        if (node.IsRecord()) CheckKeys(node, payload);
+        Fail(byte + 4, fmt::format("node {}: {} members from {}, beyond the {} members", index, size, payload,
+                                   memberCount_));
+      default:
         break;
+    }
+    if (size != 0)
+      Fail(byte + 4, fmt::format("node {}: a size of {} for a value that has none", index, size));
+    switch (static_cast<Node::Kind>(kind)) {
+      case Node::Kind::Null:
+        Fail(byte + 8, fmt::format("node {}: a payload for null", index));
+      case Node::Kind::Boolean:
+        Fail(byte + 8, fmt::format("node {}: a boolean of {}", index, payload));
+      default:
+        Fail(byte + 8, fmt::format("node {}: a number that is infinite or not a number", index));
     }
   }
 
-  void ReadMember(std::size_t index, std::size_t parent, bool inRecord, std::size_t depth) {
-    const char* bytes = memberBytes_ + index * kMemberSize;
+  // What is wrong with member `index` of node `parent`, which the reading loop found wrong.
+  [[noreturn]] void FailMember(std::size_t index, std::size_t parent) const {
+    const char* bytes = image_.data() + MemberAt(index);
     const std::size_t byte = MemberAt(index);
     const auto keyAt = Load<std::uint32_t>(bytes);
     const auto keySize = Load<std::uint32_t>(bytes + 4);
@@ -331,60 +387,38 @@ class Reader {
       Fail(byte + 8, fmt::format("member {}: node {}, which does not come after its list or object (node {})",
                                  index, value, parent));
     }
-    if (depth_[value] != 0) {
+    // The loop gives a member its node once the node is found free.
+    if (nodes_[value].size != 0 && members_[index].value != nodes_ + value) {
       Fail(byte + 8, fmt::format("member {}: node {}, which is already the value of a member", index, value));
     }
-    depth_[value] = static_cast<std::uint16_t>(depth);
-    Member& member = members_[index];
-    member.value = nodes_ + value;
-    if (inRecord) {
-      CheckText(byte, index, true, keyAt, keySize);
-      member.key = std::string_view(chars_ + keyAt, keySize);
-    } else if (keyAt != 0 || keySize != 0) {
+    if (!nodes_[parent].IsRecord())
       Fail(byte, fmt::format("member {}: a key for an element of a list", index));
-    }
+    if (!Whole(text_, characterCount_, keyAt, keySize)) FailText(byte, index, true, keyAt, keySize);
+    Fail(byte, fmt::format("member {}: the key '{}' again in the same object", index,
+                           std::string_view(text_ + keyAt, keySize)));
   }
 
-  // A record's keys differ, as in a record read from text, where a member named again takes the place
-  // of the first.
-  void CheckKeys(const Node& record, std::size_t first) const {
+  // The keys of a large record differ: sorted, no two neighbours are equal.
+  void CheckManyKeys(const Node& record, std::size_t first, std::size_t parent) const {
+    std::vector<std::size_t> order(record.size);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key = [&](std::size_t i) { return record.members[i].key; };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return key(a) < key(b) || (key(a) == key(b) && a < b); });
     std::size_t repeated = record.size;  // the first member whose key an earlier one has
-    if (record.size <= kFewKeys) {
-      for (std::size_t i = 1; i < record.size && repeated == record.size; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-          if (record.members[i].key == record.members[j].key) {
-            repeated = i;
-            break;
-          }
-        }
-      }
-    } else {
-      std::vector<std::size_t> order(record.size);
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      auto key = [&](std::size_t i) { return record.members[i].key; };
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return key(a) < key(b) || (key(a) == key(b) && a < b); });
-      for (std::size_t i = 1; i < order.size(); ++i) {
-        if (key(order[i]) == key(order[i - 1])) repeated = std::min(repeated, order[i]);
-      }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (key(order[i]) == key(order[i - 1])) repeated = std::min(repeated, order[i]);
     }
-    if (repeated != record.size) {
-      Fail(MemberAt(first + repeated), fmt::format("member {}: the key '{}' again in the same object",
-                                                   first + repeated, record.members[repeated].key));
-    }
+    if (repeated != record.size) FailMember(first + repeated, parent);
   }
 
   std::string_view image_;
   std::size_t nodeCount_ = 0;
   std::size_t memberCount_ = 0;
   std::size_t characterCount_ = 0;
-  const char* nodeBytes_ = nullptr;
-  const char* memberBytes_ = nullptr;
-  const char* characters_ = nullptr;  // in the image
-  const char* chars_ = nullptr;       // copied
   Node* nodes_ = nullptr;
   Member* members_ = nullptr;
-  std::vector<std::uint16_t> depth_;
+  const char* text_ = nullptr;  // the characters, copied
 };
 
 }  // namespace
