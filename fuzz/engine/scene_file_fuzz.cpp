@@ -1,18 +1,21 @@
-// Feeds arbitrary contents to the scene loader (text, and from the seeds on, cooked files too), with the UI's
-// types and a component of every kind of field: it must check the file or throw SceneError naming the file,
-// and a file it accepts must be made into objects, all of which are inactive until their roots are activated,
-// and destroyed again without a trace.
+// Feeds arbitrary contents to the scene loader (text, and from the seeds on, both cooked forms too), with the
+// UI's types and a component of every kind of field: it must check the file or throw SceneError naming the
+// file, and a file it accepts must be made into objects, all of which are inactive until their roots are
+// activated, and destroyed again without a trace. Text is cooked as well, and the cooked file must mean what
+// the text meant: read alike, or failing in the same words.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/scene/scene_error.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/scene_image.h"
 #include "engine/scene/scene_types.h"
 #include "engine/ui/ui_scene_types.h"
 #include "engine/world.h"
@@ -96,6 +99,39 @@ const engine::SceneTypes& Types() {
   return types;
 }
 
+// The file read from `contents`, or the message of the SceneError reading it threw.
+std::variant<engine::SceneFile, std::string> Read(std::string_view contents) {
+  try {
+    return engine::SceneFile::Parse(contents, "fuzz.scene.json", Types());
+  } catch (const engine::SceneError& e) {
+    Check(e.File() == "fuzz.scene.json");
+    Check(std::string_view(e.what()).substr(0, 17) == "fuzz.scene.json: ");
+    return std::string(e.what());
+  }
+}
+
+// Text cooked reads as the text did.
+void CheckCooked(std::string_view text, const std::variant<engine::SceneFile, std::string>& read) {
+  std::string cooked;
+  try {
+    cooked = engine::SceneFile::Cook(text, "fuzz.scene.json");
+  } catch (const engine::SceneError& e) {
+    // Only text that cannot be read fails to cook, in the words reading it failed in.
+    Check(std::holds_alternative<std::string>(read) && std::get<std::string>(read) == e.what());
+    return;
+  }
+  Check(engine::scene_detail::IsImage(cooked));
+  Check(engine::SceneFile::Cook(cooked, "fuzz.scene.json") == cooked);
+  const auto again = Read(cooked);
+  Check(again.index() == read.index());
+  if (const auto* message = std::get_if<std::string>(&read)) {
+    Check(std::get<std::string>(again) == *message);
+  } else {
+    Check(std::get<engine::SceneFile>(again).ObjectCount() ==
+          std::get<engine::SceneFile>(read).ObjectCount());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,14 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::optional<engine::SceneFile> file;
-  try {
-    file.emplace(engine::SceneFile::Parse(text, "fuzz.scene.json", Types()));
-  } catch (const engine::SceneError& e) {
-    Check(e.File() == "fuzz.scene.json");
-    Check(std::string_view(e.what()).substr(0, 17) == "fuzz.scene.json: ");
-    return 0;
-  }
+  const auto read = Read(text);
+  if (!engine::scene_detail::IsCooked(text)) CheckCooked(text, read);
+  const auto* file = std::get_if<engine::SceneFile>(&read);
+  if (file == nullptr) return 0;
   engine::World world;
   std::vector<engine::SceneObject*> roots;
   try {

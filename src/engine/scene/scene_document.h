@@ -59,8 +59,8 @@ struct Node {
 
 // The first cooked form of a scene file, still read since published files may hold it: these three
 // bytes, then the file's JSON value as CBOR (RFC 8949), its members in the file's order. The bytes are
-// CBOR's own mark of a self-described item, which no JSON text begins with. Files are cooked into an
-// image of the tree now (scene_image.h).
+// CBOR's own mark of a self-described item, which no JSON text begins with. Cook writes an image of
+// the tree instead (scene_image.h).
 inline constexpr std::string_view kCborMark = "\xD9\xD9\xF7";
 inline bool IsCbor(std::string_view contents) {
   return contents.starts_with(kCborMark);
