@@ -431,7 +431,7 @@ void World::StopRoutinesStartedByHooks(Component& component) {
 }
 
 void World::MarkGone(Object& object) {
-  object.slot_->alive = false;
+  object.MarkGone();
 }
 
 void World::CheckOwnership(const Object& object, const char* operation) const {
