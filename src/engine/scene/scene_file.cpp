@@ -414,7 +414,8 @@ void CheckFields(scene_detail::SceneData& data) {
   }
 }
 
-// Sets every field of every component that `made` holds.
+// Sets every field of every component that `made` holds. A value the check let through may still be one
+// the component's setter refuses; that is a fault of the file too, placed as the check places its own.
 void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& made) {
   scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, &made);
   reading.ReplayFound(data.references);
@@ -426,10 +427,16 @@ void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& ma
       Component& target = *made.ComponentOf(object, c);
       std::size_t i = 0;
       for (const scene_detail::Member& member : *component.fields) {
-        if (component.kept[i]) {
-          component.kept[i](target);
-        } else {
-          component.declared[i]->read(&target, reading.Field(*member.value, object, c, member.key));
+        try {
+          if (component.kept[i]) {
+            component.kept[i](target);
+          } else {
+            component.declared[i]->read(&target, reading.Field(*member.value, object, c, member.key));
+          }
+        } catch (const SceneError&) {
+          throw;
+        } catch (const std::exception& e) {
+          reading.Field(*member.value, object, c, member.key).Fail(e.what());
         }
         ++i;
       }
