@@ -165,10 +165,16 @@ PackagedAssets WritePackagedAssets(const ModuleSet& modules, const fs::path& ass
 
 std::vector<DataFile> CollectDataFiles(const fs::path& sourceDir) {
   std::vector<DataFile> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(sourceDir)) {
-    // A hidden file is an editor's or a tool's (.luarc.json), not the game's.
+  for (auto it = fs::recursive_directory_iterator(sourceDir); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::directory_entry& entry = *it;
+    // A hidden file or folder is an editor's or a tool's (.luarc.json, .vscode/), not the game's.
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || entry.path().extension() != ".json" || name.starts_with(".")) continue;
+    if (name.starts_with(".")) {
+      if (entry.is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
     DataFile file{fs::relative(entry.path(), sourceDir), {}};
     engine::Bytes bytes = FileSystem::ReadAllBytes(entry.path().string());
     file.contents.assign(bytes.begin(), bytes.end());

@@ -117,7 +117,8 @@ constexpr const char* kEntry = R"(
   end
 )";
 
-// A screen: one root with the 2,000 objects below it.
+// A screen: one root with the 2,000 objects below it. Without a type to update, each object carries a
+// ReferenceContainer with the same reference in place of its LuaComponent: the engine's own share.
 std::string SceneText(const char* updating) {
   std::string text = R"({"objects": [{"id": "screen", "name": "Screen"})";
   for (int i = 1; i <= kObjects; ++i) {
@@ -126,6 +127,11 @@ std::string SceneText(const char* updating) {
     text += n;
     text += R"(", "name": "Object )";
     text += n;
+    if (updating == nullptr) {
+      text += R"(", "components": [{"type": "ReferenceContainer", "fields": {"m_objectReference": )";
+      text += R"([{"name": "self", "value": {"ref": "o)" + n + R"("}}]}}]})";
+      continue;
+    }
     text += R"(", "components": [{"type": "LuaComponent", "fields": {"m_type": ")";
     text += i % 2 == 0 ? updating : "Still";
     text += R"(", "m_objectReference": [{"name": "self", "value": {"ref": "o)";
@@ -242,9 +248,9 @@ BENCHMARK(BM_ReadCookedScene)->Unit(benchmark::kMillisecond)->ComputeStatistics(
 
 // The file checked once beforehand, as a template made again and again: the host keeps the files it has
 // read, so every load of a screen after its first is this.
-void BM_BindCheckedScene(benchmark::State& state) {
+void MakeCheckedScene(benchmark::State& state, const std::string& text) {
   Host host;
-  engine::SceneFile file = engine::SceneFile::Parse(Text(), "bench.scene.json");
+  engine::SceneFile file = engine::SceneFile::Parse(text, "bench.scene.json");
   for (auto _ : state) {
     auto roots = file.Instantiate(host.world);
     host.world.Step(kFrame);
@@ -254,7 +260,17 @@ void BM_BindCheckedScene(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
+void BM_BindCheckedScene(benchmark::State& state) {
+  MakeCheckedScene(state, Text());
+}
 BENCHMARK(BM_BindCheckedScene)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
+
+// The same objects with no Lua: what making them costs the engine alone.
+void BM_MakeCheckedSceneWithoutLua(benchmark::State& state) {
+  static const std::string text = SceneText(nullptr);
+  MakeCheckedScene(state, text);
+}
+BENCHMARK(BM_MakeCheckedSceneWithoutLua)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 void BM_PlainLuaBind(benchmark::State& state) {
   Host host;
@@ -325,6 +341,9 @@ int main(int argc, char** argv) {
        {"2,000 Lua components: a file read before (the host keeps it) made and bound / the same Lua work "
         "alone",
         "BM_BindCheckedScene", "BM_PlainLuaBind", "target <= 3"},
+       {"2,000 objects made from a file read before, without Lua (the engine's share) / the same Lua work "
+        "alone",
+        "BM_MakeCheckedSceneWithoutLua", "BM_PlainLuaBind", "reported"},
        {"reading and checking the scene file: cooked / JSON text", "BM_ReadCookedScene", "BM_ReadScene",
         "reported"},
        {"frame of the scene (1,000 updates) / the same Lua loop alone", "BM_FrameOfTheScene",

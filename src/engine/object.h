@@ -37,7 +37,7 @@ class Object {
   bool IsDestroying() const { return destroying_; }
   // False once the object is destroyed; the world may keep its memory a moment longer, until the callback
   // that destroyed it has returned.
-  bool IsAlive() const { return slot_->alive; }
+  bool IsAlive() const { return alive_; }
 
  protected:
   void MarkDestroying() { destroying_ = true; }
@@ -49,11 +49,15 @@ class Object {
 
   // An object taken out of a subtree that is being destroyed lives on.
   void ClearDestroying() { destroying_ = false; }
+  // The slot its Refs share, made when the first Ref is: most objects never get one.
+  const std::shared_ptr<detail::ObjectSlot>& Slot() const;
+  void MarkGone();
 
   std::string name_;
   std::uint64_t id_;
   bool destroying_ = false;
-  std::shared_ptr<detail::ObjectSlot> slot_;
+  bool alive_ = true;
+  mutable std::shared_ptr<detail::ObjectSlot> slot_;
 };
 
 // A weak handle to an engine object: reads as null once the object is gone.
@@ -63,7 +67,7 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
   Ref(T* object)          // NOLINT(google-explicit-constructor)
-      : ptr_(object), slot_(object ? static_cast<const Object*>(object)->slot_ : nullptr) {}
+      : ptr_(object), slot_(object ? static_cast<const Object*>(object)->Slot() : nullptr) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
       : ptr_(other.Get()), slot_(other.ptr_ ? other.slot_ : nullptr) {}

@@ -181,6 +181,7 @@ SceneObject& World::CreateSceneObject(std::string name, SceneObject* parent) {
   auto transform = std::make_unique<Transform>();
   transform->scene_object_ = &created;
   created.transform_ = transform.get();
+  created.components_.reserve(2);  // most objects get a component besides their transform
   created.components_.push_back(std::move(transform));
   created.world_index_ = objects_.size();
   objects_.push_back(std::move(object));
@@ -431,7 +432,7 @@ void World::StopRoutinesStartedByHooks(Component& component) {
 }
 
 void World::MarkGone(Object& object) {
-  object.slot_->alive = false;
+  object.MarkGone();
 }
 
 void World::CheckOwnership(const Object& object, const char* operation) const {

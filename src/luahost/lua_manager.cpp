@@ -323,23 +323,21 @@ void LuaManager::RegisterUpdateRecord(UpdateAction record) {
 }
 
 void LuaManager::AddUpdate(UpdateAction action, bool record) {
-  if (m_updateIndexed) m_updateIndex.emplace(action.Identity(), m_rgUpdateActions.size());
   m_rgUpdateActions.push_back({std::move(action), record});
   ++m_updateCount;
 }
 
-// The first entry equal to `update` is the one of the lowest place among those of its function. The
-// index is made by the first removal after the list was compacted, so registering costs nothing more,
-// and the removals between two compactions share one index.
+// The first entry equal to `update` is the one of the lowest place among those of its function. Entries
+// join the index at the first removal after they were added, so registering costs nothing more, and the
+// removals between two compactions share one index.
 void LuaManager::UnregisterUpdate(const UpdateAction& update) {
   if (!update) return;  // never registered
-  if (!m_updateIndexed) {
-    m_updateIndex.clear();
-    m_updateIndex.reserve(m_rgUpdateActions.size());
-    for (std::size_t i = 0; i < m_rgUpdateActions.size(); ++i) {
+  if (m_updateIndexed < m_rgUpdateActions.size()) {
+    if (m_updateIndexed == 0) m_updateIndex.reserve(m_rgUpdateActions.size());
+    for (std::size_t i = m_updateIndexed; i < m_rgUpdateActions.size(); ++i) {
       if (m_rgUpdateActions[i].action) m_updateIndex.emplace(m_rgUpdateActions[i].action.Identity(), i);
     }
-    m_updateIndexed = true;
+    m_updateIndexed = m_rgUpdateActions.size();
   }
   auto [begin, end] = m_updateIndex.equal_range(update.Identity());
   auto first = end;
@@ -364,7 +362,7 @@ void LuaManager::CompactUpdates() {
   if (m_updateCount == m_rgUpdateActions.size()) return;
   std::erase_if(m_rgUpdateActions, [](const RegisteredUpdate& entry) { return !entry.action; });
   m_updateIndex.clear();
-  m_updateIndexed = false;
+  m_updateIndexed = 0;
 }
 
 namespace {

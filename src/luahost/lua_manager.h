@@ -132,9 +132,10 @@ class LuaManager : public engine::Behaviour {
   // so that removing one of many costs no shift of the rest.
   std::vector<RegisteredUpdate> m_rgUpdateActions;
   std::size_t m_updateCount = 0;  // the entries that are not removed
-  // Where the entries are, by the Lua function they call; made when first needed after a compaction.
+  // Where the entries are, by the Lua function they call: of the first m_updateIndexed entries, brought
+  // up to date by the first removal after entries were added.
   std::unordered_multimap<const void*, std::size_t> m_updateIndex;
-  bool m_updateIndexed = false;
+  std::size_t m_updateIndexed = 0;
   void AddUpdate(UpdateAction action, bool record);
   void CompactUpdates();
   // What a pass in the manager's environment walks: the registry slots of the entries as they were when

@@ -93,8 +93,9 @@ TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPathsCooked) {
   const std::string scene = R"({"objects": [{"name": "Board"}]})";
   WriteText(dir.Path() / "src/Application/init.lua", "return 1");
   WriteText(dir.Path() / "src/Scenes/Board.scene.json", scene);
-  WriteText(dir.Path() / "src/Data/levels.json", "[1, 2]");  // data, not a scene: as it is
-  WriteText(dir.Path() / "src/.luarc.json", "{}");           // the editor's, not the game's
+  WriteText(dir.Path() / "src/Data/levels.json", "[1, 2]");   // data, not a scene: as it is
+  WriteText(dir.Path() / "src/.luarc.json", "{}");            // the editor's, not the game's
+  WriteText(dir.Path() / "src/.vscode/settings.json", "{}");  // nor anything in a hidden folder
   auto run = Publish((dir.Path() / "src").string() + " --assets " + (dir.Path() / "out").string());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("data files: 2"), std::string::npos) << run.out;
@@ -102,6 +103,7 @@ TEST(PublishCommand, SceneFilesGoWithThePackagedAssetsAtTheirPathsCooked) {
             engine::SceneFile::Cook(scene, "Board.scene.json"));
   EXPECT_EQ(ReadText(dir.Path() / "out/Data/levels.json"), "[1, 2]");
   EXPECT_FALSE(fs::exists(dir.Path() / "out/.luarc.json"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "out/.vscode"));
 
   // A scene file that is no JSON is named, and nothing is written.
   WriteText(dir.Path() / "src/Scenes/Broken.scene.json", "{\"objects\": [}");

@@ -250,6 +250,14 @@ TEST(Lifecycle, DestroyIsDeferredAndRefsReadNullAfterwards) {
   Ref<Recorder> component = &a;
   Ref<SceneObject> object = &a.GetSceneObject();
   Ref<engine::Transform> transform = &a.GetTransform();
+  // The first Ref to an object made while it dies reads null too.
+  Recorder& b = w.Make("b", &a.GetSceneObject());
+  Ref<Recorder> madeWhileDying;
+  bool alive = false;
+  b.onDestroy = [&](Recorder& r) {
+    madeWhileDying = &r;
+    alive = !engine::IsNull(madeWhileDying);
+  };
 
   w.world.Destroy(a.GetSceneObject());
   EXPECT_TRUE(component);
@@ -260,6 +268,8 @@ TEST(Lifecycle, DestroyIsDeferredAndRefsReadNullAfterwards) {
   EXPECT_TRUE(engine::IsNull(component));
   EXPECT_TRUE(engine::IsNull(object));
   EXPECT_TRUE(engine::IsNull(transform));
+  EXPECT_TRUE(alive);  // in its own OnDestroy
+  EXPECT_TRUE(engine::IsNull(madeWhileDying));
   EXPECT_EQ(w.world.Find("a"), nullptr);
 }
 

@@ -132,6 +132,21 @@ TEST_F(LuaManagerTest, ManyEntriesRemovedInAnyOrderLeaveTheRestInTheirOrder) {
   EXPECT_EQ(manager->UpdateCount(), 7u);
   world.Step(0.1f);
   EXPECT_EQ(Eval("table.concat(log, ' ')"), "2 3 50 100 150 200 1");
+
+  // Entries added after a removal has made the index are found as well as the ones before them.
+  lua::DoString(L(), R"(
+    log = {}
+    local m = Host.LuaManager.Instance
+    m:UnregisterUpdate(fns[50])
+    for i = 201, 202 do
+      fns[i] = function() log[#log + 1] = i end
+      m:RegisterUpdate(fns[i])
+    end
+    m:UnregisterUpdate(fns[201])
+  )");
+  EXPECT_EQ(manager->UpdateCount(), 7u);
+  world.Step(0.1f);
+  EXPECT_EQ(Eval("table.concat(log, ' ')"), "2 3 100 150 200 1 202");
 }
 
 TEST_F(LuaManagerTest, ChangesDuringAPassTakeEffectOnTheNextFrame) {

@@ -12,6 +12,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/playable_director.h"
 #include "engine/animation/skeletal_animation.h"
+#include "engine/scene/scene_error.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_types.h"
 #include "engine/ui/rect_transform.h"
@@ -201,9 +202,10 @@ TEST_F(MotionSceneFileTest, AStateBehaviourNoOneRegisteredIsAFaultOfTheFile) {
     Load(R"({"objects": [{"name": "x", "components": [{"type": "Animator", "fields": {
     "runtimeAnimatorController": {"layers": [{"states": [{"name": "A", "behaviours": ["Nobody"]}]}]}}}]}]})");
     ADD_FAILURE() << "loaded";
-  } catch (const std::invalid_argument& error) {
-    // The controller is made when the field is set, on instantiation, which passes its error on as it is.
-    EXPECT_STREQ(error.what(), "animator state \"A\": no state behaviour is named \"Nobody\"");
+  } catch (const engine::SceneError& error) {
+    // The controller is made when the field is set, on instantiation, which places its error in the file.
+    EXPECT_EQ(error.Problem(), "animator state \"A\": no state behaviour is named \"Nobody\"");
+    EXPECT_NE(error.Place().find("/fields/runtimeAnimatorController"), std::string::npos) << error.Place();
   }
   EXPECT_TRUE(world.RootObjects().empty()) << "nothing of a failed file stays";
 }

@@ -86,7 +86,7 @@ Object* Reading::MadeFor(const FoundReference& found) const {
     case FoundReference::Kind::Component:
       break;
   }
-  return made_->components[found.object][found.component];
+  return made_->ComponentOf(found.object, found.component);
 }
 
 Object* Reading::Resolve(const SceneValue& value, const ReferenceTarget& target) const {
@@ -415,7 +415,8 @@ void CheckFields(scene_detail::SceneData& data) {
   }
 }
 
-// Sets every field of every component that `made` holds.
+// Sets every field of every component that `made` holds. A value the check let through may still be one
+// the component's setter refuses; that is a fault of the file too, placed as the check places its own.
 void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& made) {
   scene_detail::Reading reading(data.file, *data.types, data.objects, data.byId, &made);
   reading.ReplayFound(data.references);
@@ -424,13 +425,19 @@ void SetFields(const scene_detail::SceneData& data, const scene_detail::Made& ma
     for (std::size_t c = 0; c < entry.components.size(); ++c) {
       const ComponentEntry& component = entry.components[c];
       if (component.fields == nullptr) continue;
-      Component& target = *made.components[object][c];
+      Component& target = *made.ComponentOf(object, c);
       std::size_t i = 0;
       for (const scene_detail::Member& member : *component.fields) {
-        if (component.kept[i]) {
-          component.kept[i](target);
-        } else {
-          component.declared[i]->read(&target, reading.Field(*member.value, object, c, member.key));
+        try {
+          if (component.kept[i]) {
+            component.kept[i](target);
+          } else {
+            component.declared[i]->read(&target, reading.Field(*member.value, object, c, member.key));
+          }
+        } catch (const SceneError&) {
+          throw;
+        } catch (const std::exception& e) {
+          reading.Field(*member.value, object, c, member.key).Fail(e.what());
         }
         ++i;
       }
@@ -530,7 +537,7 @@ std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* pare
   const scene_detail::SceneData& data = *data_;
   scene_detail::Made made;
   made.objects.assign(data.objects.size(), nullptr);
-  made.components.resize(data.objects.size());
+  made.first.reserve(data.objects.size());
   std::vector<SceneObject*> roots;
   roots.reserve(data.roots.size());
   try {
@@ -544,13 +551,15 @@ std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* pare
       created.SetLayer(entry.layer);
     }
     for (std::size_t object : data.roots) roots.push_back(made.objects[object]);
+    std::size_t componentCount = 0;
+    for (const ObjectEntry& entry : data.objects) componentCount += entry.components.size();
+    made.components.reserve(componentCount);
     for (std::size_t object = 0; object < data.objects.size(); ++object) {
       SceneObject& created = *made.objects[object];
-      auto& components = made.components[object];
-      components.reserve(data.objects[object].components.size());
+      made.first.push_back(made.components.size());
       for (const ComponentEntry& component : data.objects[object].components) {
-        components.push_back(component.type->isTransform ? &created.GetTransform()
-                                                         : component.type->add(created));
+        made.components.push_back(component.type->isTransform ? &created.GetTransform()
+                                                              : component.type->add(created));
       }
     }
     SetFields(data, made);
@@ -558,7 +567,7 @@ std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* pare
       const auto& entries = data.objects[object].components;
       for (std::size_t c = 0; c < entries.size(); ++c) {
         if (entries[c].enabled)
-          static_cast<Behaviour*>(made.components[object][c])->SetEnabled(*entries[c].enabled);
+          static_cast<Behaviour*>(made.ComponentOf(object, c))->SetEnabled(*entries[c].enabled);
       }
     }
   } catch (...) {

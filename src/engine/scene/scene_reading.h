@@ -61,7 +61,13 @@ struct ObjectEntry {
 // What a file became: its objects by index, each with its components by entry.
 struct Made {
   std::vector<SceneObject*> objects;
-  std::vector<std::vector<Component*>> components;
+  // Every object's components in one list, each object's from first[object] on.
+  std::vector<Component*> components;
+  std::vector<std::size_t> first;
+
+  Component* ComponentOf(std::size_t object, std::size_t index) const {
+    return components[first[object] + index];
+  }
 };
 
 class Reading {

@@ -325,7 +325,13 @@ TEST_P(SceneFileTest, AFailureWhileMakingLeavesNothingAndRunsNoHooks) {
   SceneFile file = Parse(R"({"objects": [
     {"id": "a", "name": "A", "components": [{"type": "Sample"}]},
     {"id": "b", "name": "B", "parent": "a", "components": [{"type": "Sample", "fields": {"positive": -1}}]}]})");
-  EXPECT_THROW(file.Instantiate(world), std::invalid_argument);
+  try {
+    file.Instantiate(world);
+    ADD_FAILURE() << "made";
+  } catch (const engine::SceneError& e) {
+    EXPECT_EQ(e.Place(), "/objects/1/components/0/fields/positive (object 'B' (id 'b'), Sample.positive)");
+    EXPECT_EQ(e.Problem(), "Sample.positive: negative");
+  }
   world.Step(0.1f);
   EXPECT_TRUE(world.RootObjects().empty());
   EXPECT_TRUE(timeline.empty());
