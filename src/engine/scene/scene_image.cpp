@@ -115,7 +115,7 @@ class Writer {
 
  private:
   // Depth first, in the file's order: a node, then the values of its members.
-  std::uint64_t Emit(const Node& node) {
+  std::size_t Emit(const Node& node) {
     const std::size_t index = nodes_.size() / kNodeSize;
     const std::size_t at = nodes_.size();
     nodes_.append(kNodeSize, '\0');
