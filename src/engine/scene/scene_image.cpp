@@ -140,8 +140,10 @@ class Writer {
         break;
       case Node::Kind::List:
       case Node::Kind::Record: {
+        // Each node from 1 up to this one is the value of a member already laid out, so its members
+        // begin at or after member `index`.
         const std::size_t first = members_.size() / kMemberSize;
-        payload = first;
+        payload = first - index;
         members_.append(node.size * kMemberSize, '\0');
         for (std::size_t i = 0; i < node.size; ++i) {
           const Member& member = node.begin()[i];
@@ -150,7 +152,7 @@ class Writer {
             Store(members_, memberAt, static_cast<std::uint32_t>(Characters(member.key)));
             Store(members_, memberAt + 4, static_cast<std::uint32_t>(member.key.size()));
           }
-          Store(members_, memberAt + 8, static_cast<std::uint32_t>(Emit(*member.value)));
+          Store(members_, memberAt + 8, static_cast<std::uint32_t>(Emit(*member.value) - index));
         }
         break;
       }
@@ -245,16 +247,21 @@ class Reader {
           break;
         case Node::Kind::List:
         case Node::Kind::Record: {
-          if (level > kMaxDepth || payload > m || size > m - payload) FailNode(i, level);
-          node.members = outMembers + payload;
+          // m >= i: the header holds one member fewer than nodes.
+          if (level > kMaxDepth || payload > m - i || size > m - i - payload) FailNode(i, level);
+          const std::size_t first = i + payload;
+          const std::size_t after = n - i;  // the nodes from this one on
+          node.members = outMembers + first;
           const bool record = node.IsRecord();
-          for (std::size_t j = payload; j < payload + size; ++j) {
+          for (std::size_t j = first; j < first + size; ++j) {
             const char* const entry = memberBytes + j * kMemberSize;
             const auto keyAt = Load<std::uint32_t>(entry);
             const auto keySize = Load<std::uint32_t>(entry + 4);
-            const auto value = Load<std::uint32_t>(entry + 8);
+            const auto distance = Load<std::uint32_t>(entry + 8);
             // After its list or record, within the nodes, and the value of no other member.
-            if (value <= i || value >= n || out[value].size != 0) FailMember(j, i);
+            if (distance == 0 || distance >= after) FailMember(j, i);
+            const std::size_t value = i + distance;
+            if (out[value].size != 0) FailMember(j, i);
             out[value].size = static_cast<std::uint32_t>(level + 1);
             Member& member = outMembers[j];
             member.value = out + value;
@@ -265,12 +272,12 @@ class Reader {
             if (!Whole(text, c, keyAt, keySize)) FailMember(j, i);
             member.key = std::string_view(text + keyAt, keySize);
             if (size <= kFewKeys) {
-              for (const Member* earlier = outMembers + payload; earlier != &member; ++earlier) {
+              for (const Member* earlier = node.members; earlier != &member; ++earlier) {
                 if (earlier->key == member.key) FailMember(j, i);
               }
             }
           }
-          if (record && size > kFewKeys) CheckManyKeys(node, payload, i);
+          if (record && size > kFewKeys) CheckManyKeys(node, first, i);
           break;
         }
       }
@@ -356,8 +363,8 @@ class Reader {
         if (level > kMaxDepth) {
           Fail(byte, fmt::format("lists and objects nested deeper than {} levels", kMaxDepth));
         }
-        Fail(byte + 4, fmt::format("node {}: {} members from {}, beyond the {} members", index, size, payload,
-                                   memberCount_));
+        Fail(byte + 4, fmt::format("node {}: {} members from member {} + {}, beyond the {} members", index,
+                                   size, index, payload, memberCount_));
       default:
         break;
     }
@@ -379,17 +386,20 @@ class Reader {
     const std::size_t byte = MemberAt(index);
     const auto keyAt = Load<std::uint32_t>(bytes);
     const auto keySize = Load<std::uint32_t>(bytes + 4);
-    const auto value = Load<std::uint32_t>(bytes + 8);
-    if (value >= nodeCount_) {
-      Fail(byte + 8, fmt::format("member {}: node {}, beyond the {} nodes", index, value, nodeCount_));
+    const auto distance = Load<std::uint32_t>(bytes + 8);
+    if (distance == 0) {
+      Fail(byte + 8, fmt::format("member {}: node {} + 0, which does not come after its list or object",
+                                 index, parent));
     }
-    if (value <= parent) {
-      Fail(byte + 8, fmt::format("member {}: node {}, which does not come after its list or object (node {})",
-                                 index, value, parent));
+    if (distance >= nodeCount_ - parent) {
+      Fail(byte + 8,
+           fmt::format("member {}: node {} + {}, beyond the {} nodes", index, parent, distance, nodeCount_));
     }
     // The loop gives a member its node once the node is found free.
+    const std::size_t value = parent + distance;
     if (nodes_[value].size != 0 && members_[index].value != nodes_ + value) {
-      Fail(byte + 8, fmt::format("member {}: node {}, which is already the value of a member", index, value));
+      Fail(byte + 8, fmt::format("member {}: node {} + {}, which is already the value of a member", index,
+                                 parent, distance));
     }
     if (!nodes_[parent].IsRecord())
       Fail(byte, fmt::format("member {}: a key for an element of a list", index));

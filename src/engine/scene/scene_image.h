@@ -19,14 +19,17 @@ namespace engine::scene_detail {
 //   nodes       16 bytes each: the kind (u8, Node::Kind), three zero bytes, the size (u32: a text's
 //               characters, a list's or record's members, 0 for the rest), and the payload (u64): 0 for
 //               null, 0 or 1 for a boolean, a number's bits, where a text begins in the characters, or
-//               where a list's or record's members begin in the members
+//               for a list or record (node k) the p such that its members begin at member k + p
 //   members     12 bytes each: where the key begins in the characters and its size (0 and 0 in a list),
-//               and the node that is the value (u32 each)
+//               and the distance d (at least 1) from its list or record (node k) to the value (node k + d)
+//               (u32 each)
 //   characters  of the texts and keys, UTF-8; texts and keys may share them
 // Node 0 is the root. Every other node is the value of one member of one list or record that comes
 // before it, so the nodes are a tree and there is one member fewer than there are nodes. A record's keys
 // differ, a number with a fraction is finite, and lists and records nest at most kMaxDepth deep: an
-// image holds only what JSON text read into a Document can.
+// image holds only what JSON text read into a Document can. Members and values are placed relative to
+// their list or record, not absolutely, so that a shape of tree repeated is the same bytes repeated, which
+// a compressed package holds in a fraction of their size.
 inline constexpr std::string_view kImageMark{
     "\x89"
     "SCENE\r\n",

@@ -544,11 +544,12 @@ struct ImageParts {
 enum Kind : std::uint8_t { kNull, kBoolean, kInteger, kUnsigned, kFloat, kText, kList, kRecord };
 
 // {"objects": [{"name": "Aé", "id": "a"}]}: its nodes depth first in the file's order, each list's or
-// record's members in one block, each text and key once. Nodes begin at byte 24, members at 104 and
-// characters at 152; the image is 169 bytes.
+// record's members in one block, which begins as many members on from the node's own index as its
+// payload says, each member's value as many nodes on from its list or record as the member says, each
+// text and key once. Nodes begin at byte 24, members at 104 and characters at 152; the image is 169 bytes.
 ImageParts SmallImage() {
-  return {{{kRecord, 1, 0}, {kList, 1, 1}, {kRecord, 2, 2}, {kText, 3, 11}, {kText, 1, 16}},
-          {{0, 7, 1}, {0, 0, 2}, {7, 4, 3}, {14, 2, 4}},
+  return {{{kRecord, 1, 0}, {kList, 1, 0}, {kRecord, 2, 0}, {kText, 3, 11}, {kText, 1, 16}},
+          {{0, 7, 1}, {0, 0, 1}, {7, 4, 1}, {14, 2, 2}},
           "objectsnameA\xC3\xA9"
           "ida"};
 }
@@ -557,8 +558,8 @@ ImageParts SmallImage() {
 std::string NestedLists(std::uint32_t levels) {
   ImageParts parts;
   for (std::uint32_t i = 0; i < levels; ++i) {
-    parts.nodes.push_back({kList, 1, i});
-    parts.members.push_back({0, 0, i + 1});
+    parts.nodes.push_back({kList, 1, 0});
+    parts.members.push_back({0, 0, 1});
   }
   parts.nodes.push_back({kNull, 0, 0});
   return parts.Bytes();
@@ -652,24 +653,28 @@ TEST(SceneImageTest, EachFaultOfADamagedImageIsNamedAtItsByte) {
          p.nodes[3] = {kText, 1, 13};
        }),
        "76: " + prefix + "node 3: a text that begins or ends inside a character"},
-      {"members beyond the members", with([](Parts& p) { p.nodes[2].payload = 3; }),
-       "60: " + prefix + "node 2: 2 members from 3, beyond the 4 members"},
+      {"members beyond the members", with([](Parts& p) { p.nodes[2].payload = 1; }),
+       "60: " + prefix + "node 2: 2 members from member 2 + 1, beyond the 4 members"},
+      {"members far beyond the members", with([](Parts& p) { p.nodes[2].payload = ~std::uint64_t{1}; }),
+       "60: " + prefix + "node 2: 2 members from member 2 + 18446744073709551614, beyond the 4 members"},
       {"a key beyond the characters", with([](Parts& p) { p.members[2].keySize = 100; }),
        "128: " + prefix + "member 2: a key of 100 from character 7, beyond the 17 characters"},
       {"a key in a list", with([](Parts& p) { p.members[1].keySize = 1; }),
        "116: " + prefix + "member 1: a key for an element of a list"},
       {"a key named twice", with([](Parts& p) {
-         p.members[3] = {7, 4, 4};
+         p.members[3] = {7, 4, 2};
        }),
        "140: " + prefix + "member 3: the key 'name' again in the same object"},
-      {"a node beyond the nodes", with([](Parts& p) { p.members[3].node = 5; }),
-       "148: " + prefix + "member 3: node 5, beyond the 5 nodes"},
-      {"a node before its parent", with([](Parts& p) { p.members[3].node = 1; }),
-       "148: " + prefix + "member 3: node 1, which does not come after its list or object (node 2)"},
+      {"a node beyond the nodes", with([](Parts& p) { p.members[3].node = 3; }),
+       "148: " + prefix + "member 3: node 2 + 3, beyond the 5 nodes"},
+      {"a node far beyond the nodes", with([](Parts& p) { p.members[3].node = 0xFFFFFFFF; }),
+       "148: " + prefix + "member 3: node 2 + 4294967295, beyond the 5 nodes"},
+      {"a list or record as its own member", with([](Parts& p) { p.members[3].node = 0; }),
+       "148: " + prefix + "member 3: node 2 + 0, which does not come after its list or object"},
       {"the root as a member", with([](Parts& p) { p.members[0].node = 0; }),
-       "112: " + prefix + "member 0: node 0, which does not come after its list or object (node 0)"},
-      {"a node reached twice", with([](Parts& p) { p.members[3].node = 3; }),
-       "148: " + prefix + "member 3: node 3, which is already the value of a member"},
+       "112: " + prefix + "member 0: node 0 + 0, which does not come after its list or object"},
+      {"a node reached twice", with([](Parts& p) { p.members[3].node = 1; }),
+       "148: " + prefix + "member 3: node 2 + 1, which is already the value of a member"},
       {"a node reached by no member", with([](Parts& p) { p.nodes[2].size = 1; }),
        "88: " + prefix + "node 4 is the value of no member"},
       {"a byte that is no UTF-8", with([](Parts& p) { p.characters[16] = '\xFF'; }),
