@@ -196,6 +196,9 @@ class Reader {
       Fail(CharactersAt() + fault, "the characters are not UTF-8");
     }
     // Every node and member has its place before anything points at it, so pointers are set as it goes.
+    // Nodes begin zeroed, whatever the vectors held before: a node's size tells whether it was reached.
+    nodes.clear();
+    members.clear();
     nodes.resize(n);
     members.resize(m);
     nodes_ = nodes.data();
@@ -250,7 +253,7 @@ class Reader {
           // m >= i: the header holds one member fewer than nodes.
           if (level > kMaxDepth || payload > m - i || size > m - i - payload) FailNode(i, level);
           const std::size_t first = i + payload;
-          const std::size_t after = n - i;  // the nodes from this one on
+          const std::size_t last = n - 1 - i;  // the distance to the last node
           node.members = outMembers + first;
           const bool record = node.IsRecord();
           for (std::size_t j = first; j < first + size; ++j) {
@@ -258,8 +261,9 @@ class Reader {
             const auto keyAt = Load<std::uint32_t>(entry);
             const auto keySize = Load<std::uint32_t>(entry + 4);
             const auto distance = Load<std::uint32_t>(entry + 8);
-            // After its list or record, within the nodes, and the value of no other member.
-            if (distance == 0 || distance >= after) FailMember(j, i);
+            // After its list or record, within the nodes (from 1 to `last`, in one comparison: 0 less 1 is
+            // the largest size), and the value of no other member.
+            if (distance - std::size_t{1} >= last) FailMember(j, i);
             const std::size_t value = i + distance;
             if (out[value].size != 0) FailMember(j, i);
             out[value].size = static_cast<std::uint32_t>(level + 1);

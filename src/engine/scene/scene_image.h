@@ -57,7 +57,8 @@ struct ImageError : std::runtime_error {
   std::size_t byte;
 };
 
-// Checks `image` whole and fills the three vectors with its tree, node 0 the root and every pointer set.
+// Checks `image` whole and fills the three vectors with its tree, node 0 the root and every pointer set;
+// what they held before is dropped.
 // Throws ImageError for the first fault; nothing is allocated before the counts are checked against the
 // image's length.
 void ReadImage(std::string_view image, std::vector<Node>& nodes, std::vector<Member>& members,

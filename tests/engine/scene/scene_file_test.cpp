@@ -694,6 +694,20 @@ TEST(SceneImageTest, EachFaultOfADamagedImageIsNamedAtItsByte) {
   EXPECT_EQ(MessageOf(NestedLists(256)), "a.scene.json: a scene file is an object {\"objects\": [...]}");
 }
 
+// Vectors that held a tree before, the same or another, are filled as empty ones are.
+TEST(SceneImageTest, AnImageIsReadIntoVectorsThatHeldATree) {
+  std::vector<engine::scene_detail::Node> nodes;
+  std::vector<engine::scene_detail::Member> members;
+  std::vector<char> characters;
+  for (const std::string& image : {SmallImage().Bytes(), SmallImage().Bytes(), NestedLists(2)}) {
+    engine::scene_detail::ReadImage(image, nodes, members, characters);
+  }
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0].begin()->value, &nodes[1]);
+  EXPECT_EQ(nodes[1].begin()->value, &nodes[2]);
+  EXPECT_TRUE(nodes[2].kind == engine::scene_detail::Node::Kind::Null);
+}
+
 // Past a few members, a record's keys are told apart another way, with the same result.
 TEST(SceneImageTest, AKeyNamedTwiceInALargeRecordIsFound) {
   ImageParts parts;
