@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace host {
 
@@ -25,6 +26,8 @@ std::vector<std::string> TypedLines::Take() {
     lines.push_back(pending_.substr(0, end));
     pending_.erase(0, end + 1);
   }
+  // The input ended in the middle of a line: that line is whole now.
+  if (ended_ && !pending_.empty()) lines.push_back(std::exchange(pending_, {}));
   return lines;
 }
 

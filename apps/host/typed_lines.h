@@ -9,8 +9,8 @@ namespace host {
 class TypedLines {
  public:
   // The lines that have arrived whole since the last call, without their ends of line, and without
-  // waiting for more; a line's start stays until its end comes. Once the input ends or goes away,
-  // Ended() is true and no line comes any more.
+  // waiting for more; a line's start stays until its end comes, or until the input ends, which ends
+  // it too. Once the input ends or goes away, Ended() is true and no line comes any more.
   std::vector<std::string> Take();
   bool Ended() const { return ended_; }
 

@@ -263,6 +263,11 @@ TEST(HostRun, TheDemoScreenTakesTapsNamedOnTheCommandLineAndTypedInTheTerminal) 
   Outcome ended =
       test_support::RunProcess(std::string(ZERUN_HOST_BINARY) + " " + demo + " --play < /dev/null");
   EXPECT_EQ(ended.status, 0) << ended.err;
+  // The last line counts without its end of line.
+  Outcome unended =
+      test_support::RunProcess("printf '3 4' | " + std::string(ZERUN_HOST_BINARY) + " " + demo + " --play");
+  EXPECT_EQ(unended.status, 0) << unended.err;
+  EXPECT_NE(unended.out.find("[demo] move 1: clears 3 cells at (3, 4)"), std::string::npos) << unended.out;
 }
 
 TEST(HostRun, FrameLimitEndsTheRun) {
