@@ -94,34 +94,6 @@ constexpr const char* kFunctionNames[] = {"Awake",  "Start",     "OnEnable",   "
                                           "Update", "OnDestroy", "OnUIDestroy"};
 constexpr int kSlotCount = 8;
 
-// A value waiting to be set in the table: an engine object (or nil), or a text (or nil).
-struct PendingField {
-  const std::string* name;
-  engine::Ref<engine::Object> object;
-  const std::optional<std::string>* text = nullptr;
-};
-
-// Sets the fields in order, in one protected call: through __newindex, as any Lua assignment.
-void SetFields(const lua::Table& table, const std::vector<PendingField>& fields) {
-  if (fields.empty()) return;
-  lua_State* L = table.State();
-  lua::StackGuard guard(L);
-  lua::detail::ProtectedPush(L, [&table, &fields](lua_State* S) {
-    table.Push(S);
-    for (const PendingField& field : fields) {
-      lua_pushlstring(S, field.name->data(), field.name->size());
-      if (field.text != nullptr) {
-        lua::Push(S, *field.text);
-      } else {
-        lua::Push(S, field.object.Get());
-      }
-      lua_settable(S, -3);
-    }
-    lua_pop(S, 1);
-    return 0;
-  });
-}
-
 // The object as a T when it is one. T is final, so comparing the exact type answers what a dynamic_cast
 // would, without its walk through the hierarchy for every reference bound.
 template <class T>
@@ -154,29 +126,7 @@ void LuaComponent::Init() {
   // Set already: this component is being bound, and one it refers to refers back.
   if (m_table) return;
   const auto& constructor = LuaManager::Required("LuaComponent.Init").LuaComponentConstructor();
-  if (BindsComponentsOnTheWay()) {
-    lua::Ref made = constructor(&GetSceneObject(), m_type);
-    if (made.IsNil()) throw std::runtime_error(NoTableMessage());
-    SetLuaTable(lua::Table::FromRef(std::move(made)));
-    return;
-  }
-  // Nothing to bind on the way, so no Lua code but the constructor's and the table's own metamethods
-  // runs: the whole binding is one protected call.
-  lua_State* L = constructor.State();
-  BeginBinding(L);
-  lua::StackGuard guard(L);
-  FoundFunctions found;
-  lua::detail::ProtectedPush(L, [&](lua_State* S) {
-    PushNewInstance(S, constructor);
-    const int table = lua_gettop(S);
-    lua_pushvalue(S, table);
-    m_table = lua::Table::FromRef(lua::Ref::Adopt(S, luaL_ref(S, LUA_REGISTRYINDEX)));
-    SetFieldsAt(S, table);
-    found = ReadFunctionsAt(S, table);
-    lua_settop(S, 0);
-    return 0;
-  });
-  EndBinding(found);
+  Bind(constructor.State(), &constructor, nullptr);
 }
 
 lua::Table LuaComponent::GetLuaTable() {
@@ -186,24 +136,36 @@ lua::Table LuaComponent::GetLuaTable() {
 
 void LuaComponent::SetLuaTable(lua::Table lt) {
   if (!lt) throw std::invalid_argument(fmt::format("LuaComponent.SetLuaTable: no table for {}", Describe()));
-  BeginBinding(lt.State());
-  m_table = std::move(lt);
-  PushValues();
-  ReadFunctions();
+  Bind(lt.State(), nullptr, &lt);
+}
+
+// The whole binding is one protected call: the table, from the constructor or as given, its values
+// (binding the components they refer to on the way) and its functions.
+void LuaComponent::Bind(lua_State* L, const Constructor* constructor, const lua::Table* given) {
+  BeginBinding(L);
+  lua::StackGuard guard(L);
+  FoundFunctions found;
+  lua::detail::ProtectedPush(L, [&](lua_State* S) {
+    if (given != nullptr) {
+      given->Push(S);
+    } else {
+      PushNewInstance(S, *constructor);
+    }
+    const int table = lua_gettop(S);
+    lua_pushvalue(S, table);
+    // Set before the values are, so that a component it refers to that refers back finds it.
+    m_table = lua::Table::FromRef(lua::Ref::Adopt(S, luaL_ref(S, LUA_REGISTRYINDEX)));
+    SetFieldsAt(S, table);
+    found = ReadFunctionsAt(S, table);
+    lua_settop(S, 0);
+    return 0;
+  });
+  EndBinding(found);
 }
 
 std::string LuaComponent::NoTableMessage() const {
   return fmt::format("LuaComponent.Init: CreateLuaComponentByName gave no table for '{}' on {}", m_type,
                      Describe());
-}
-
-bool LuaComponent::BindsComponentsOnTheWay() const {
-  return std::any_of(m_objectReference.begin(), m_objectReference.end(), [](const ObjectReference& entry) {
-    engine::Object* value = entry.value.Get();
-    const ReferenceContainer* container = ExactlyA<ReferenceContainer>(value);
-    return ExactlyA<LuaComponent>(value) != nullptr ||
-           (container != nullptr && container->IsNeedSetValueToLua);
-  });
 }
 
 void LuaComponent::BeginBinding(lua_State* L) {
@@ -227,14 +189,26 @@ void LuaComponent::PushNewInstance(lua_State* S, const Constructor& constructor)
   throw lua::TypeError(lua::Expected(S, -1, "table"));
 }
 
-// Under protection: the references in list order, then the texts, each through __newindex as any Lua
-// assignment. The lists are read by index as they are now, since a metamethod's Lua code may change them.
-void LuaComponent::SetFieldsAt(lua_State* S, int table) const {
+// Under protection: references in list order, a flagged container's entries in place of the container,
+// then the texts, each through __newindex as any Lua assignment, so later entries overwrite earlier ones of
+// the same name and texts overwrite references. The lists are read by index as they are at each step,
+// since Lua code run on the way (the constructor of a component bound on the way, a metamethod) may change
+// them, and a container is found again for each of its entries, since that code may destroy it.
+void LuaComponent::SetFieldsAt(lua_State* S, int table) {
   for (std::size_t i = 0; i < m_objectReference.size(); ++i) {
-    const ObjectReference& entry = m_objectReference[i];
-    lua_pushlstring(S, entry.name.data(), entry.name.size());
-    lua::Push(S, entry.value.Get());
-    lua_settable(S, table);
+    if (FlaggedContainer(i) == nullptr) {
+      SetReferenceAt(S, table, m_objectReference[i]);
+      continue;
+    }
+    // One level deep: a container inside is set as the object it is.
+    for (std::size_t k = 0;; ++k) {
+      const ReferenceContainer* container = FlaggedContainer(i);
+      if (container == nullptr || !container->m_objectReference ||
+          k >= container->m_objectReference->size()) {
+        break;
+      }
+      SetReferenceAt(S, table, (*container->m_objectReference)[k]);
+    }
   }
   for (std::size_t i = 0; i < m_strings.size(); ++i) {
     const String& text = m_strings[i];
@@ -244,52 +218,23 @@ void LuaComponent::SetFieldsAt(lua_State* S, int table) const {
   }
 }
 
-// References in list order, a flagged container's entries in place of the container, then the texts:
-// later entries overwrite earlier ones of the same name, and texts overwrite references. The lists are
-// copied first, as binding another component runs Lua code that may change them; fields are set in
-// batches, each set before another component is bound.
-void LuaComponent::PushValues() {
-  const std::vector<ObjectReference> references = m_objectReference;
-  const std::vector<String> strings = m_strings;
-  std::vector<PendingField> pending;
-  auto push = [&](const ObjectReference& entry) {
-    if (auto* component = ExactlyA<LuaComponent>(entry.value.Get())) {
-      SetFields(m_table, pending);
-      pending.clear();
-      component->Init();
-      m_table.Set(entry.name, component->m_table);
-    } else {
-      pending.push_back({&entry.name, entry.value});
-    }
-  };
-  for (const ObjectReference& entry : references) {
-    auto* container = ExactlyA<ReferenceContainer>(entry.value.Get());
-    if (container == nullptr || !container->IsNeedSetValueToLua) {
-      push(entry);
-      continue;
-    }
-    // One level deep: a container inside is pushed as the object it is.
-    if (!container->m_objectReference) continue;
-    const std::vector<ObjectReference> inner = *container->m_objectReference;
-    for (const ObjectReference& entryInside : inner) push(entryInside);
-    SetFields(m_table, pending);
-    pending.clear();
-  }
-  for (const String& text : strings) pending.push_back({&text.name, nullptr, &text.value});
-  SetFields(m_table, pending);
+const ReferenceContainer* LuaComponent::FlaggedContainer(std::size_t index) const {
+  if (index >= m_objectReference.size()) return nullptr;
+  const auto* container = ExactlyA<ReferenceContainer>(m_objectReference[index].value.Get());
+  return container != nullptr && container->IsNeedSetValueToLua ? container : nullptr;
 }
 
-void LuaComponent::ReadFunctions() {
-  lua_State* L = m_table.State();
-  lua::StackGuard guard(L);
-  FoundFunctions found;
-  lua::detail::ProtectedPush(L, [&](lua_State* S) {
-    m_table.Push(S);
-    found = ReadFunctionsAt(S, lua_gettop(S));
-    lua_settop(S, 0);
-    return 0;
-  });
-  EndBinding(found);
+// Under protection: one entry; a Lua component is set as its table, bound first unless it is being bound
+// already.
+void LuaComponent::SetReferenceAt(lua_State* S, int table, const ObjectReference& entry) {
+  lua_pushlstring(S, entry.name.data(), entry.name.size());
+  if (auto* component = ExactlyA<LuaComponent>(entry.value.Get())) {
+    component->Init();  // runs Lua code: `entry` may be gone afterwards
+    component->m_table.Push(S);
+  } else {
+    lua::Push(S, entry.value.Get());
+  }
+  lua_settable(S, table);
 }
 
 // Under protection: reads the functions through the table's metatable, as any field access, so class

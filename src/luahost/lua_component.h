@@ -18,6 +18,7 @@
 #include "luahost/object_reference.h"
 
 class LuaManager;
+class ReferenceContainer;
 namespace engine {
 class SceneObject;
 }  // namespace engine
@@ -136,16 +137,16 @@ class LuaComponent final : public DisposableBehaviour {
     int binding = LUA_NOREF;
   };
 
-  // Binding in steps: BeginBinding clears what an earlier binding left; the table is set, gets its
-  // values and its functions are read; EndBinding takes what was found. The ...At steps run inside a
-  // protected call and hold nothing that needs a destructor.
+  // Binding in steps: BeginBinding drops what an earlier binding left; inside one protected call the
+  // table is made (or given), gets its values and its functions are read; EndBinding takes what was
+  // found. The ...At steps run inside that call and hold nothing that needs a destructor.
+  void Bind(lua_State* L, const Constructor* constructor, const lua::Table* given);
   void BeginBinding(lua_State* L);
-  // References to Lua components or flagged containers, which bind other components on the way.
-  bool BindsComponentsOnTheWay() const;
   void PushNewInstance(lua_State* S, const Constructor& constructor);
-  void SetFieldsAt(lua_State* S, int table) const;
-  void PushValues();
-  void ReadFunctions();
+  void SetFieldsAt(lua_State* S, int table);
+  // The entry at `index` when it is a flagged container, whose entries are set in its place.
+  const ReferenceContainer* FlaggedContainer(std::size_t index) const;
+  static void SetReferenceAt(lua_State* S, int table, const ObjectReference& entry);
   FoundFunctions ReadFunctionsAt(lua_State* S, int table) const;
   void EndBinding(const FoundFunctions& found);
   std::string NoTableMessage() const;

@@ -87,6 +87,28 @@ TEST_F(LuaComponentTest, LaterEntriesOverwriteEarlierOnesAndTextsOverwriteRefere
   EXPECT_EQ(Eval("tostring(instances.A.none) .. tostring(instances.A.empty)"), "nilnil");
 }
 
+// Lua code run while a component is bound (here the constructor of one it refers to) may change the
+// component's values; the table gets them as they are then, not as they were when binding began.
+TEST_F(LuaComponentTest, ValuesChangedWhileBindingReachTheTableAsTheyAreThen) {
+  Start(Classes(R"(
+    class('Holder')
+    class('Changer')
+    local create = CreateLuaComponentByName
+    function CreateLuaComponentByName(go, name)
+      if name == 'Changer' then
+        Host.SceneObject.Find('A'):GetComponent('LuaComponent'):SetStrings('label', 'changed')
+      end
+      return create(go, name)
+    end
+  )"));
+  Load(R"({"objects": [)" +
+       Object("A", "Holder", "[" + ComponentRef("changer", "B") + "]",
+              R"([{"name": "label", "value": "first"}])") +
+       "," + Object("B", "Changer") + "]}");
+  EXPECT_EQ(Eval("instances.A.label"), "changed");
+  EXPECT_EQ(Eval("instances.A.changer == instances.B"), "true");
+}
+
 TEST_F(LuaComponentTest, AddLuaComponentOnAnInactiveObjectBindsAtOnceAndAwakesWithTheObject) {
   Start(Classes("Added = class('Added')"));
   lua::DoString(L(), R"(

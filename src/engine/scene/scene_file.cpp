@@ -30,6 +30,7 @@ struct scene_detail::SceneData {
   std::vector<std::size_t> roots;     // in the file's order
   std::vector<std::size_t> creation;  // parents before children, siblings in the file's order
   std::vector<scene_detail::FoundReference> references;  // in the order the fields read them
+  std::size_t componentCount = 0;                        // of every object, the Transforms included
 };
 
 namespace scene_detail {
@@ -302,6 +303,7 @@ class Checker {
     }
     ComponentEntry& component =
         entry.components.emplace_back(ComponentEntry{info, nullptr, std::nullopt, {}, {}});
+    ++data_.componentCount;
     if (const Node* enabled = json.Find("enabled")) {
       if (!info->isBehaviour) {
         FailAt(object, at() + "/enabled",
@@ -551,9 +553,7 @@ std::vector<SceneObject*> SceneFile::Instantiate(World& world, SceneObject* pare
       created.SetLayer(entry.layer);
     }
     for (std::size_t object : data.roots) roots.push_back(made.objects[object]);
-    std::size_t componentCount = 0;
-    for (const ObjectEntry& entry : data.objects) componentCount += entry.components.size();
-    made.components.reserve(componentCount);
+    made.components.reserve(data.componentCount);
     for (std::size_t object = 0; object < data.objects.size(); ++object) {
       SceneObject& created = *made.objects[object];
       made.first.push_back(made.components.size());
