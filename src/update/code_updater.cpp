@@ -14,6 +14,7 @@
 #include "boot/init_view.h"
 #include "boot/scene_instance.h"
 #include "config/build_settings.h"
+#include "engine/bytes.h"
 #include "engine/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/packaged_assets.h"
@@ -70,11 +71,6 @@ void Guarded(engine::Completion<T>& result, F&& handle) {
   } catch (...) {
     result.TryFail(std::current_exception());
   }
-}
-
-// The bytes as text, without a copy: a catalogue runs to a thousand entries and is read at every start.
-std::string_view TextOf(const engine::Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::string PackagedDigestListPath() {
@@ -439,7 +435,7 @@ void CodeUpdater::HandleCatalogue(const LuaResponse& response, const std::string
     const engine::Bytes& body = Body(response);
     // Parsed before it is stored, so that a catalogue this host cannot read never replaces one it can.
     update::Catalogue parsed;
-    update::LuaTableToDictionary(TextOf(body), parsed);
+    update::LuaTableToDictionary(engine::TextOf(body), parsed);
     FileSystem::WriteAllBytes(catalogueFilePath, Crypt::CryptBytes(body));
     Settings().SetString("catalogue", digest);
     Log("Download Success: Catalogue");
@@ -452,7 +448,7 @@ void CodeUpdater::HandleCatalogue(const LuaResponse& response, const std::string
 void CodeUpdater::LoadStoredCatalogue() {
   engine::Bytes bytes = FileSystem::ReadAllBytes(catalogueFilePath);
   Crypt::CryptBytesInPlace(bytes);
-  update::LuaTableToDictionary(TextOf(bytes), _catalogue);
+  update::LuaTableToDictionary(engine::TextOf(bytes), _catalogue);
 }
 
 bool CodeUpdater::LoadLocalMd5File() {
@@ -462,7 +458,7 @@ bool CodeUpdater::LoadLocalMd5File() {
   engine::Bytes bytes = assets.ReadAll(path);
   if (bytes.empty()) return false;
   Crypt::CryptBytesInPlace(bytes);
-  update::LuaTableToDictionary(TextOf(bytes), _localMd5);
+  update::LuaTableToDictionary(engine::TextOf(bytes), _localMd5);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bytes.h"
 #include "engine/component.h"
 #include "engine/lua/engine_lua_parts.h"
 #include "engine/platform/packaged_assets.h"
@@ -42,7 +43,7 @@ class SceneFiles {
     auto found = files_.find(path);
     if (found != files_.end()) return found->second;
     engine::Bytes bytes = engine::PackagedAssets::Instance().ReadAll(path);
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text = engine::TextOf(bytes);
     return files_.emplace(path, engine::SceneFile::Parse(text, path)).first->second;
   }
 

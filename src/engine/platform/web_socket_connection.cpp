@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/bytes.h"
 #include "engine/platform/web_socket_link.h"
 #include "engine/platform/web_sockets.h"
 
@@ -50,7 +51,7 @@ void WebSocketConnection::SendText(std::string_view text) {
 
 void WebSocketConnection::SendBinary(std::span<const std::uint8_t> bytes) {
   if (!link_) throw std::logic_error("engine::WebSocketConnection::SendBinary: not connected");
-  link_->Send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), true);
+  link_->Send(TextOf(bytes), true);
 }
 
 void WebSocketConnection::Close(int code, std::string_view reason) {
